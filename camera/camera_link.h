@@ -1,13 +1,14 @@
 #pragma once
 // The one connection between a browser window and the camera: which transport is open,
 // the still-image objects or the serial port behind it, and the bytes of the last
-// download. Every camera operation the browser runs is a member, in a USB and a serial
-// form; the browser picks the form by mode().
+// download. Every camera operation is a member in a USB and a serial form, and one that
+// picks the form by mode(); callers use the latter.
 //
 // Everything runs on the window's thread and blocks it for the whole exchange.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,22 +74,44 @@ class CameraLink {
     // four-line message, serial once, nothing without a link.
     std::int32_t ListPictures(PictureList& head);
 
-    // --- transfer and delete (transfer_usb.cpp, transfer_serial.cpp, thumbnail.cpp,
-    //     delete_picture.cpp) ---
+    // --- transfer and delete (transfer_usb.cpp, transfer_serial.cpp, transfer.cpp,
+    //     thumbnail.cpp, delete_picture.cpp) ---
     // `name` is an 8-character file name; with a progress window it is also shown.
+    // Over the open link: USB, or serial selection then read; nothing without a link.
+    PictureBytes ReadPicture(std::string_view name, std::uint32_t size, Progress* progress);
     PictureBytes ReadPictureUsb(std::string_view name, std::uint32_t size, Progress* progress);
     bool SelectPictureSerial(std::string_view name);
     // Reads the file selected just before.
     PictureBytes ReadPictureSerial(std::string_view name, std::uint32_t size, Progress* progress);
+    // True once after a download could not get memory (its message was shown): the
+    // window then runs its Exit command, after the core has returned to it.
+    bool TakeExitRequest();
+
     // Fetches and decodes one listed picture's thumbnail into the catalogue. True when
     // a thumbnail arrived but did not decode.
     bool FetchThumbnail(const PictureNode& node);
-    // Decodes downloaded bytes (or, with readSize 0, the JPEG file at path `name`) into
-    // a bitmap: a new catalogue entry, or `out`.
+    // A fetched thumbnail file decoded into a new catalogue entry for `node`; true when
+    // it decoded and was added.
+    bool AddThumbnail(PictureBytes download, const PictureNode& node);
+    // A fetched full picture (its first min(pictureSize, download.size()) bytes) decoded
+    // to be handed out; the cursor entry gets the picture's real header.
+    std::optional<DibImage> DecodePicture(PictureBytes download, std::uint32_t pictureSize);
+    // A JPEG file decoded to be handed out; the cursor entry gets its header.
+    std::optional<DibImage> DecodeFolderPicture(const std::string& path);
+    // A JPEG file decoded into a new catalogue entry named by its path, sizes 0. Tells
+    // the user when the file is no JPEG it can read.
+    bool AddFolderPicture(const std::string& path);
+    // What the entry points above share: downloaded bytes (or, with readSize 0, the JPEG
+    // file at path `name`) into a bitmap: a new catalogue entry, or `out`.
     bool DecodeDownload(const std::uint8_t* data, std::uint32_t pictureSize, std::uint32_t readSize,
                         const std::string& name, bool toCatalogue, DibImage* out);
+
+    // Over the open link; false without one.
+    bool DeletePicture(std::string_view name);
     bool DeletePictureUsb(std::string_view name);
-    // Deletes the catalogue's cursor entry over serial.
+    // Selects the named picture and deletes it; a card error is shown, yet counts as done.
+    bool DeletePictureSerial(std::string_view name);
+    // The same for the catalogue's cursor entry.
     bool DeletePictureSerial();
 
     // --- state ---
@@ -117,6 +140,7 @@ class CameraLink {
     std::string portName_;
     std::vector<std::uint8_t> pictureBuffer_;
     std::uint32_t pictureSize_ = 0;
+    bool exitRequested_ = false;
 };
 
 }  // namespace vx

@@ -19,9 +19,25 @@ bool CameraLink::DeletePictureUsb(std::string_view name) {
     return bracket->device().Escape(ESC_DELETE_FILE, request.Encode(), answer, actual);
 }
 
+bool CameraLink::DeletePicture(std::string_view name) {
+    switch (mode_) {
+        case LinkMode::Usb:
+            return DeletePictureUsb(name);
+        case LinkMode::Serial:
+            return DeletePictureSerial(name);
+        case LinkMode::None:
+            break;
+    }
+    return false;
+}
+
 bool CameraLink::DeletePictureSerial() {
     const char* name = env_.catalogue.GetName();
-    if (name == nullptr || !SelectPictureSerial(name))
+    return name != nullptr && DeletePictureSerial(std::string_view(name));
+}
+
+bool CameraLink::DeletePictureSerial(std::string_view name) {
+    if (!SelectPictureSerial(name))
         return false;
     SerialPort& port = *port_;
     std::uint8_t byte = 0;

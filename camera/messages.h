@@ -23,5 +23,7 @@ inline constexpr char kTextNoMemory[] =
     "Virtual Memory is not enough.  \nHave any problem.  \nPlease contact agency.  ";
 inline constexpr char kTextDownloadError[] = "Download Error!";
 inline constexpr char kTextJpegFileError[] = "JPEG File format error!";
+inline constexpr char kTextJpegNotSupported[] =
+    "JPEG file format is not supported or contain errors!";
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 // The picture buffer: the bytes of the last download, kept until the next one.
 
 #include <new>
+#include <utility>
 
 #include "camera/camera_link.h"
 #include "camera/messages.h"
@@ -31,7 +32,12 @@ void CameraLink::ReleasePictureBuffer() {
 
 void CameraLink::ShowNoMemory() {
     env_.user.ShowMessage(kTextNoMemory);
-    env_.user.RunExitCommand();
+    // The window closes on this, but only once the core has returned to it.
+    exitRequested_ = true;
+}
+
+bool CameraLink::TakeExitRequest() {
+    return std::exchange(exitRequested_, false);
 }
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include "camera/camera_link.h"
 #include "camera/constants.h"
 #include "camera/messages.h"
+#include "camera/progress_shown.h"
 #include "camera/serial_io.h"
 
 namespace vx {
@@ -47,8 +48,8 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
     if (progress) {
         progress->SetRange(1, static_cast<std::int32_t>(blocks));
         progress->SetStep(1);
-        progress->Show();
     }
+    ProgressShown shown(progress);
 
     std::array<std::uint8_t, SERIAL_BLOCK_SIZE> data{};
     std::uint8_t byte = 0;  // acknowledgement, status and trailer share it
@@ -98,8 +99,7 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
         failures = 0;
         ++k;
     }
-    if (progress)
-        progress->Hide();
+    shown.Hide();
     if (gaveUp) {
         env_.user.ShowMessage(kTextDownloadError);
         return {};

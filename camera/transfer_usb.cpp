@@ -4,6 +4,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/progress_shown.h"
 #include "camera/usb_transaction.h"
 
 namespace vx {
@@ -32,9 +33,10 @@ PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t siz
     if (progress) {
         progress->SetRange(1, static_cast<std::int32_t>(blocks));
         progress->SetStep(1);
-        progress->Show();
-        progress->SetText(std::string(name));
     }
+    ProgressShown shown(progress);
+    if (progress)
+        progress->SetText(std::string(name));
 
     StillImageDevice& device = bracket->device();
     std::uint32_t offset = 0;
@@ -72,8 +74,7 @@ PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t siz
             progress->StepIt();
     }
     bracket.reset();
-    if (progress)
-        progress->Hide();
+    shown.Hide();
     return pictureBuffer();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the camera code shows and asks of the window it runs in, so the protocol can
 // report in the product's words without knowing about windows: message boxes, the
-// Exit command, the state of the link buttons, and an optional progress window.
+// state of the link buttons, and an optional progress window. A window without link
+// buttons (a tool, the stand-alone program) overrides only ShowMessage.
 
 #include <cstdint>
 #include <string>
@@ -14,13 +15,11 @@ class UserSide {
 
     // A message box with the text, the module's name as caption and an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The window's Exit command: what the browser does when a download cannot get memory.
-    virtual void RunExitCommand() = 0;
     // The serial button drawn pushed (serial link open) or released.
-    virtual void SetSerialButtonPushed(bool pushed) = 0;
+    virtual void SetSerialButtonPushed(bool /*pushed*/) {}
     // Erase and repaint a link button after a failed open.
-    virtual void RepaintSerialButton() = 0;
-    virtual void RepaintUsbButton() = 0;
+    virtual void RepaintSerialButton() {}
+    virtual void RepaintUsbButton() {}
 };
 
 // The progress window of a download: a bar and a line of text.

@@ -23,10 +23,6 @@ class QuietUser final : public vx::UserSide {
     void ShowMessage(const std::string& text) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }
-    void RunExitCommand() override {}
-    void SetSerialButtonPushed(bool) override {}
-    void RepaintSerialButton() override {}
-    void RepaintUsbButton() override {}
 };
 
 constexpr std::uint32_t kPictureSize = 500000;  // 500 KB

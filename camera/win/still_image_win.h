@@ -13,8 +13,8 @@ namespace vx {
 class WinStillImageSystem final : public StillImageSystem {
   public:
     // `instance` is the module the still-image instance is created for: the running
-    // program, or the library that hosts the browser.
-    explicit WinStillImageSystem(HINSTANCE instance = GetModuleHandleW(nullptr));
+    // program, or the library that hosts the browser (not the program that loaded it).
+    explicit WinStillImageSystem(HINSTANCE instance);
 
     // Null when sti.dll or its StiCreateInstanceW cannot be had, or the call fails.
     std::unique_ptr<StillImage> CreateInstance() override;

@@ -22,7 +22,6 @@ namespace vc = vx::virtualcam;
 class RecordingUser final : public UserSide {
   public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void RunExitCommand() override { ++exits; }
     void SetSerialButtonPushed(bool pushed) override {
         buttons.push_back(pushed ? "serial pushed" : "serial released");
     }
@@ -31,7 +30,6 @@ class RecordingUser final : public UserSide {
 
     std::vector<std::string> messages;
     std::vector<std::string> buttons;
-    int exits = 0;
 };
 
 class RecordingProgress final : public Progress {

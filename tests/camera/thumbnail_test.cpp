@@ -126,5 +126,109 @@ TEST(DecodeDownload, DecodesAFileOrSaysTheFileIsUnreadable) {
     EXPECT_EQ(rig.catalogue.count(), 1);
 }
 
+TEST(AddThumbnail, AddsADecodedThumbnailFileAndRefusesOthers) {
+    const Bytes good = vc::Card::MakeThumbnailFile(ReadFixture("thumb_160x120.jpg"));
+    Bytes shifted(28672, 0);
+    const Bytes jpeg = ReadFixture("thumb_160x120.jpg");
+    std::copy(jpeg.begin(), jpeg.end(), shifted.begin() + 2124);
+    const struct {
+        const char* name;
+        Bytes download;
+        bool added;
+    } cases[] = {{"thumbnail", good, true}, {"shifted", shifted, false}, {"empty", {}, false}};
+    for (const auto& c : cases) {
+        Rig rig;
+        EXPECT_EQ(rig.link->AddThumbnail(c.download, Node(3, 7000)), c.added) << c.name;
+        ASSERT_EQ(rig.catalogue.count(), c.added ? 1 : 0) << c.name;
+        EXPECT_TRUE(rig.user.messages.empty()) << c.name;
+        if (!c.added)
+            continue;
+        EXPECT_STREQ(rig.catalogue.cursor()->name(), "SBCD0003");
+        EXPECT_EQ(rig.catalogue.cursor()->pictureSize(), 7000u);
+        EXPECT_EQ(rig.catalogue.cursor()->thumbnailSize(), 28672u);
+        EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 1792);
+    }
+}
+
+// The decoder's own result for a JPEG stream, to compare hand-outs with.
+struct Reference {
+    explicit Reference(const Bytes& jpeg)
+        : pixels(decoder.DecodeMemory(jpeg.data(), static_cast<std::uint32_t>(jpeg.size()))) {}
+    bool Matches(const DibImage& image) const {
+        return pixels != nullptr && image.header() == decoder.header() &&
+               std::equal(image.pixels(), image.pixels() + decoder.header().biSizeImage, pixels);
+    }
+    JpegDecoder decoder;
+    const std::uint8_t* pixels;
+};
+
+TEST(DecodePicture, DecodesThePictureSizeOfAPaddedDownloadAndGivesTheEntryItsHeader) {
+    Rig rig;
+    rig.catalogue.AddPicture("SBCD0001", 5000, 28672, {});
+    const Bytes picture = ReadFixture("picture_64x48.jpg");
+    const Reference reference(picture);
+    // A serial download is whole 512-byte blocks; what follows the picture is not decoded.
+    Bytes padded = picture;
+    padded.resize((picture.size() / 512 + 1) * 512, 0xD9);
+    const std::optional<DibImage> image =
+        rig.link->DecodePicture(padded, static_cast<std::uint32_t>(picture.size()));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(reference.Matches(*image));
+    EXPECT_EQ(*rig.catalogue.GetPictureInfo(), reference.decoder.header());
+    EXPECT_EQ(rig.catalogue.count(), 1);
+}
+
+TEST(DecodePicture, RefusesEmptyAndCutDownloadsWithoutAMessage) {
+    Rig rig;
+    rig.catalogue.AddPicture("SBCD0001", 5000, 28672, {});
+    const Bytes picture = ReadFixture("picture_64x48.jpg");
+    EXPECT_FALSE(rig.link->DecodePicture({}, 5000).has_value());
+    // A picture size smaller than the download cuts the stream.
+    EXPECT_FALSE(rig.link->DecodePicture(picture, 100).has_value());
+    EXPECT_TRUE(rig.user.messages.empty());
+    EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 0);
+}
+
+TEST(DecodeFolderPicture, HandsOutTheFileOrSaysItIsUnreadable) {
+    Rig rig;
+    const std::string path = std::string(VX_CAMERA_FIXTURES) + "/picture_64x48.jpg";
+    rig.catalogue.AddPicture(path.c_str(), 0, 0, {});
+    const std::optional<DibImage> image = rig.link->DecodeFolderPicture(path);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(Reference(ReadFixture("picture_64x48.jpg")).Matches(*image));
+    EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 64);
+    EXPECT_EQ(rig.catalogue.count(), 1);
+
+    EXPECT_FALSE(rig.link->DecodeFolderPicture(path + ".missing").has_value());
+    EXPECT_THAT(rig.user.messages, ElementsAre("JPEG File format error!"));
+}
+
+TEST(AddFolderPicture, AddsTheFileByPathOrSaysItIsNoJpeg) {
+    const std::string fixtures = VX_CAMERA_FIXTURES;
+    const std::string notSupported = "JPEG file format is not supported or contain errors!";
+    const struct {
+        const char* name;
+        std::string path;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"picture", fixtures + "/picture_64x48.jpg", {}},
+        {"not a JPEG", fixtures + "/../thumbnail_test.cpp", {notSupported}},
+        {"missing", fixtures + "/missing.jpg", {"JPEG File format error!", notSupported}},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        const bool added = c.messages.empty();
+        EXPECT_EQ(rig.link->AddFolderPicture(c.path), added) << c.name;
+        EXPECT_EQ(rig.user.messages, c.messages) << c.name;
+        ASSERT_EQ(rig.catalogue.count(), added ? 1 : 0) << c.name;
+        if (!added)
+            continue;
+        EXPECT_EQ(rig.catalogue.cursor()->name(), c.path);
+        EXPECT_EQ(rig.catalogue.cursor()->pictureSize(), 0u);
+        EXPECT_EQ(rig.catalogue.cursor()->thumbnailSize(), 0u);
+        EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 64);
+    }
+}
+
 }  // namespace
 }  // namespace vx

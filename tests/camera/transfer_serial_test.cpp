@@ -161,14 +161,15 @@ TEST(ReadPictureSerial, TenFailuresInARowEndTheDownload) {
     }
 }
 
-TEST(ReadPictureSerial, WithoutMemoryShowsTheMessageAndRunsExit) {
+TEST(ReadPictureSerial, WithoutMemoryShowsTheMessageAndAsksForExit) {
     Rig rig;
     rig.link = std::make_unique<CameraLink>(CameraEnvironment{
         rig.sti, &rig.ports, rig.clock, rig.user, rig.catalogue, /*maxDownloadBytes=*/1023});
     rig.OpenSerial();
     EXPECT_TRUE(rig.link->ReadPictureSerial("SBCD0001", 1000, nullptr).empty());
     EXPECT_EQ(rig.user.messages.size(), 1u);
-    EXPECT_EQ(rig.user.exits, 1);
+    EXPECT_TRUE(rig.link->TakeExitRequest());
+    EXPECT_FALSE(rig.link->TakeExitRequest());
     EXPECT_TRUE(rig.ports.log("COM1").written.empty());
 }
 

@@ -85,7 +85,18 @@ TEST(ReadPictureUsb, GivesUpOnABlockThatFailsThreeTimes) {
     }
 }
 
-TEST(ReadPictureUsb, WithoutMemoryShowsTheMessageRunsExitAndStillUnlocks) {
+TEST(ReadPictureUsb, HidesItsProgressWhenItGivesUp) {
+    Rig rig;
+    rig.camera.card = CardOf(1, 10000);
+    rig.OpenUsb();
+    rig.camera.usbFaults.blockFails = vc::Fault::Times(3).After(1);
+    RecordingProgress progress;
+    EXPECT_TRUE(rig.link->ReadPictureUsb("SBCD0001", 10000, &progress).empty());
+    EXPECT_THAT(progress.events,
+                ElementsAre("range 1..3", "step 1", "show", "text SBCD0001", "stepit", "hide"));
+}
+
+TEST(ReadPictureUsb, WithoutMemoryShowsTheMessageAsksForExitAndStillUnlocks) {
     Rig rig;
     rig.camera.card = CardOf(1, 10000);
     rig.link = std::make_unique<CameraLink>(CameraEnvironment{
@@ -95,7 +106,8 @@ TEST(ReadPictureUsb, WithoutMemoryShowsTheMessageRunsExitAndStillUnlocks) {
     EXPECT_THAT(rig.user.messages,
                 ElementsAre("Virtual Memory is not enough.  \nHave any problem.  \n"
                             "Please contact agency.  "));
-    EXPECT_EQ(rig.user.exits, 1);
+    EXPECT_TRUE(rig.link->TakeExitRequest());
+    EXPECT_FALSE(rig.link->TakeExitRequest());
     EXPECT_THAT(Describe(rig.camera.usb.calls()),
                 ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "UnSubscribe", "Unlock"));
 }

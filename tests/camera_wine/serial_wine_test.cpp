@@ -62,10 +62,6 @@ StandinLog ReadStandinLog(int port) {
 class RecordingUser final : public UserSide {
   public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void RunExitCommand() override {}
-    void SetSerialButtonPushed(bool) override {}
-    void RepaintSerialButton() override {}
-    void RepaintUsbButton() override {}
     std::vector<std::string> messages;
 };
 
@@ -113,7 +109,7 @@ class CountingPorts final : public SerialPortSystem {
 
 // The camera link as the browser holds it, on the real COM ports.
 struct Link {
-    WinStillImageSystem stillImage;
+    WinStillImageSystem stillImage{GetModuleHandleW(nullptr)};
     CountingPorts ports;
     SystemClock clock;
     RecordingUser user;

@@ -278,10 +278,6 @@ TEST_F(UsbCamera, TakesItsSettingsFromTheRegistryWithoutEnvironment) {
 class NoUser final : public UserSide {
   public:
     void ShowMessage(const std::string& text) override { ADD_FAILURE() << "message: " << text; }
-    void RunExitCommand() override {}
-    void SetSerialButtonPushed(bool) override {}
-    void RepaintSerialButton() override {}
-    void RepaintUsbButton() override {}
 };
 
 // The link in this process over the real adapters: each listing subscribes with a new
@@ -289,7 +285,7 @@ class NoUser final : public UserSide {
 TEST_F(UsbCamera, RepeatedOpensAndListingsHoldNoHandles) {
     SetEnvironmentVariableA("VX_STI_CARD", card_.c_str());
     SetEnvironmentVariableA("VX_STI_LOG", log_.c_str());
-    WinStillImageSystem stillImage;
+    WinStillImageSystem stillImage{GetModuleHandleW(nullptr)};
     WinSerialPortSystem ports;
     SystemClock clock;
     NoUser user;

@@ -47,13 +47,6 @@ void Print(std::FILE* stream, const std::string& line) {
 class ConsoleUser final : public vx::UserSide {
   public:
     void ShowMessage(const std::string& text) override { Print(stdout, text); }
-    // The browser would close; the tool gives up.
-    void RunExitCommand() override { exitRequested = true; }
-    void SetSerialButtonPushed(bool) override {}
-    void RepaintSerialButton() override {}
-    void RepaintUsbButton() override {}
-
-    bool exitRequested = false;
 };
 
 // The progress window as one line on stderr, rewritten in place.
@@ -185,7 +178,8 @@ class Tool {
         for (const vx::PictureNode& node : pictures) {
             const std::int32_t before = catalogue_.count();
             corrupted |= link_.FetchThumbnail(node);
-            if (user_.exitRequested)
+            // Where the browser would close, the tool gives up.
+            if (link_.TakeExitRequest())
                 return kFailed;
             // A fetched and decoded thumbnail is the new cursor entry of the catalogue.
             const vx::DibImage* thumbnail =
@@ -221,13 +215,8 @@ class Tool {
             }
             const std::uint32_t size = thumbnail ? node->thumbnailReadSize : node->pictureSize;
             ConsoleProgress progress;
-            vx::PictureBytes bytes;
-            if (link_.mode() == vx::LinkMode::Usb) {
-                bytes = link_.ReadPictureUsb(name, size, &progress);
-            } else if (link_.SelectPictureSerial(name)) {
-                bytes = link_.ReadPictureSerial(name, size, &progress);
-            }
-            if (user_.exitRequested)
+            vx::PictureBytes bytes = link_.ReadPicture(name, size, &progress);
+            if (link_.TakeExitRequest())
                 return kFailed;
             if (bytes.empty()) {
                 Print(stdout, name + ": download failed");
@@ -246,16 +235,7 @@ class Tool {
     int Delete(const std::vector<std::string>& names) {
         int result = kOk;
         for (const std::string& name : names) {
-            bool deleted = false;
-            if (link_.mode() == vx::LinkMode::Usb) {
-                deleted = link_.DeletePictureUsb(name);
-            } else {
-                // The serial delete works on the catalogue's cursor entry.
-                catalogue_.RemoveAll();
-                catalogue_.AddPicture(name.c_str(), 0, vx::THUMBNAIL_READ_SIZE, {});
-                deleted = link_.DeletePictureSerial();
-            }
-            if (!deleted) {
+            if (!link_.DeletePicture(name)) {
                 Print(stdout, name + ": delete failed");
                 result = kFailed;
             }
@@ -276,7 +256,7 @@ class Tool {
         return kFailed;
     }
 
-    vx::WinStillImageSystem stillImage_;
+    vx::WinStillImageSystem stillImage_{GetModuleHandleW(nullptr)};
     vx::WinSerialPortSystem serialPorts_;
     vx::SystemClock clock_;
     ConsoleUser user_;
