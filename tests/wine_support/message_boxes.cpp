@@ -13,10 +13,13 @@ const int kButtonIds[] = {IDOK, IDCANCEL, IDABORT, IDRETRY,    IDIGNORE,  IDYES,
 
 thread_local ThreadBoxAnswerer* activeAnswerer = nullptr;
 
+// A message box: a dialog-class window with the box's text control. Other dialogs of
+// the thread (the program's own, a progress window, the folder browser) are not boxes.
 bool IsDialogBox(HWND window) {
     char cls[16] = {};
     GetClassNameA(window, cls, sizeof cls);
     return std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window) &&
+           GetDlgItem(window, 0xFFFF) != nullptr && GetDlgItem(window, 0x3741) == nullptr &&
            GetPropA(window, kAnsweredMark) == nullptr;
 }
 
