@@ -96,22 +96,34 @@ void FinishTransfers() {
     }
 }
 
+// The picker keeps the path it is given in 80 characters: a longer one is passed in
+// its short form, or not at all (empty).
 std::string OwnPath() {
+    constexpr std::size_t kPickerPathLimit = 79;
     char path[MAX_PATH] = {};
-    GetModuleFileNameA(g_self, path, sizeof path);
-    return path;
+    const DWORD n = GetModuleFileNameA(g_self, path, sizeof path);
+    if (n == 0 || n >= sizeof path)
+        return {};
+    if (n <= kPickerPathLimit)
+        return path;
+    char shortPath[MAX_PATH] = {};
+    const DWORD m = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    return m > 0 && m <= kPickerPathLimit ? std::string(shortPath, m) : std::string();
 }
 
 TW_UINT16 Enable(const TW_USERINTERFACE* ui) {
     if (!g_source.open || g_source.enabled)
         return Fail(TWCC_SEQERROR);
+    const std::string ownPath = OwnPath();
+    if (ownPath.empty())
+        return Fail(TWCC_OPERATIONERROR);
     if (!g_source.picker.Load(twainsource::ConfiguredPickerPath()))
         return Fail(TWCC_OPERATIONERROR);
     g_source.enabled = true;
     g_source.announced = g_source.ended = 0;
     g_source.closeWanted = false;
     const HWND owner = ui ? static_cast<HWND>(ui->hParent) : nullptr;
-    g_source.pickerWindow = g_source.picker.Connect(OwnPath().c_str(), owner, 1);
+    g_source.pickerWindow = g_source.picker.Connect(ownPath.c_str(), owner, 1);
     if (g_source.pickerWindow == nullptr) {
         g_source.enabled = false;
         g_source.picker.Unload();
@@ -314,7 +326,8 @@ TW_UINT16 FromPicker(TW_UINT16 msg, std::uintptr_t data) {
     if (msg == MSG_PICKER_READY) {
         if (data == 0 || g_source.pending() != 0)
             return TWRC_FAILURE;
-        g_source.announced = static_cast<unsigned>(data);
+        // The count of pending transfers the application sees has 16 bits.
+        g_source.announced = static_cast<unsigned>(data > 0xFFFF ? 0xFFFF : data);
         g_source.ended = 0;
         g_source.transferred = false;
         g_source.closeWanted = false;
