@@ -6,15 +6,9 @@
 #include "camera/camera_link.h"
 #include "camera/constants.h"
 #include "camera/usb_transaction.h"
+#include "dib/little_endian.h"
 
 namespace vx {
-namespace {
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 std::int32_t CameraLink::ListPicturesUsb(PictureList& head) {
     if (!stillImage_ || !device_)
@@ -28,7 +22,7 @@ std::int32_t CameraLink::ListPicturesUsb(PictureList& head) {
     std::uint32_t actual = 0;
     if (!bracket->device().Escape(ESC_DIR_LENGTH, {}, lengthBytes, actual))
         return 0;
-    std::uint32_t length = Get32(lengthBytes);
+    std::uint32_t length = ReadLe32(lengthBytes);
     // A last block that holds nothing but its 12-byte header is not read.
     const std::uint32_t tail = length % DIR_BLOCK_SIZE;
     if (tail >= 1 && tail <= DIR_HEADER_SIZE)

@@ -3,26 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dib/little_endian.h"
+
 namespace vx {
 namespace {
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
-}
 
 // The last four name characters: the key that pairs a picture with its thumbnail.
 bool SameKey(const FileName8& a, const FileName8& b) {
@@ -60,18 +44,18 @@ CameraFileRequest CameraFileRequest::ForFile(std::uint32_t offset, std::uint32_t
 
 std::array<std::uint8_t, CameraFileRequest::kSize> CameraFileRequest::Encode() const {
     std::array<std::uint8_t, kSize> out{};
-    Put32(out.data(), reserved);
-    Put32(out.data() + 4, offset);
-    Put32(out.data() + 8, length);
+    WriteLe32(out.data(), reserved);
+    WriteLe32(out.data() + 4, offset);
+    WriteLe32(out.data() + 8, length);
     std::memcpy(out.data() + 12, name.data(), name.size());
     return out;
 }
 
 CameraFileRequest CameraFileRequest::Decode(std::span<const std::uint8_t, kSize> bytes) {
     CameraFileRequest r;
-    r.reserved = Get32(bytes.data());
-    r.offset = Get32(bytes.data() + 4);
-    r.length = Get32(bytes.data() + 8);
+    r.reserved = ReadLe32(bytes.data());
+    r.offset = ReadLe32(bytes.data() + 4);
+    r.length = ReadLe32(bytes.data() + 8);
     std::memcpy(r.name.data(), bytes.data() + 12, r.name.size());
     return r;
 }
@@ -80,9 +64,9 @@ void DirectoryRecord::EncodeTo(std::span<std::uint8_t, kSize> out) const {
     std::memcpy(out.data(), name.data(), 8);
     std::memcpy(out.data() + 8, extension.data(), 3);
     out[11] = attributes;
-    Put16(out.data() + 12, time);
-    Put16(out.data() + 14, date);
-    Put32(out.data() + 16, size);
+    WriteLe16(out.data() + 12, time);
+    WriteLe16(out.data() + 14, date);
+    WriteLe32(out.data() + 16, size);
 }
 
 DirectoryRecord DirectoryRecord::Decode(std::span<const std::uint8_t, kSize> bytes) {
@@ -90,9 +74,9 @@ DirectoryRecord DirectoryRecord::Decode(std::span<const std::uint8_t, kSize> byt
     std::memcpy(r.name.data(), bytes.data(), 8);
     std::memcpy(r.extension.data(), bytes.data() + 8, 3);
     r.attributes = bytes[11];
-    r.time = Get16(bytes.data() + 12);
-    r.date = Get16(bytes.data() + 14);
-    r.size = Get32(bytes.data() + 16);
+    r.time = ReadLe16(bytes.data() + 12);
+    r.date = ReadLe16(bytes.data() + 14);
+    r.size = ReadLe32(bytes.data() + 16);
     return r;
 }
 

@@ -8,11 +8,8 @@ std::optional<DibImage> MakeThumbnail(std::span<const std::uint8_t> packed) {
     if (packed.size() < BitmapInfoHeader::kSize)
         return std::nullopt;
     const BitmapInfoHeader source = BitmapInfoHeader::ReadFrom(packed.data());
-    if (source.biSize != BitmapInfoHeader::kSize || source.biPlanes != 1 ||
-        source.biBitCount != 24 || source.biCompression != 0 || source.biWidth < 1 ||
-        source.biHeight < 1) {
+    if (!source.IsBottomUp24())
         return std::nullopt;
-    }
     // 64-bit throughout: a header may claim sides up to 2^31 - 1, and 70 x W or
     // 24 x W would overflow 32 bits long before the data check below refuses it.
     const std::uint64_t W = static_cast<std::uint64_t>(source.biWidth);

@@ -1,27 +1,26 @@
 #include "dib/bitmap_info_header.h"
 
+#include "dib/little_endian.h"
+
 namespace vx {
 namespace {
 
+// Each field in turn: the header's fields follow one another without padding.
 void Put16(std::uint8_t*& p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+    WriteLe16(p, v);
     p += 2;
 }
 void Put32(std::uint8_t*& p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    WriteLe32(p, v);
     p += 4;
 }
 std::uint16_t Get16(const std::uint8_t*& p) {
-    std::uint16_t v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    const std::uint16_t v = ReadLe16(p);
     p += 2;
     return v;
 }
 std::uint32_t Get32(const std::uint8_t*& p) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    const std::uint32_t v = ReadLe32(p);
     p += 4;
     return v;
 }

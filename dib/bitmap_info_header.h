@@ -28,6 +28,14 @@ struct BitmapInfoHeader {
     // Reads 40 bytes; the caller checks that `in` holds at least kSize bytes.
     static BitmapInfoHeader ReadFrom(const std::uint8_t* in);
 
+    // The only kind of bitmap the system reads: this 40-byte header, 24 bits a pixel,
+    // uncompressed, rows bottom-up, both sides positive. Whether the rows are all
+    // there is the reader's check.
+    bool IsBottomUp24() const {
+        return biSize == kSize && biPlanes == 1 && biBitCount == 24 && biCompression == 0 &&
+               biWidth >= 1 && biHeight >= 1;
+    }
+
     bool operator==(const BitmapInfoHeader&) const = default;
 };
 

@@ -30,11 +30,8 @@ std::optional<DibImage> DibImage::FromPacked(std::span<const std::uint8_t> block
     if (block.size() < BitmapInfoHeader::kSize)
         return std::nullopt;
     const BitmapInfoHeader h = BitmapInfoHeader::ReadFrom(block.data());
-    if (h.biSize != BitmapInfoHeader::kSize || h.biPlanes != 1 || h.biBitCount != 24 ||
-        h.biCompression != 0 || h.biWidth < 1 || h.biHeight < 1 || h.biWidth > kMaxSide ||
-        h.biHeight > kMaxSide) {
+    if (!h.IsBottomUp24() || h.biWidth > kMaxSide || h.biHeight > kMaxSide)
         return std::nullopt;
-    }
     const std::uint64_t rows = std::uint64_t{RowStride24(static_cast<std::uint32_t>(h.biWidth))} *
                                static_cast<std::uint64_t>(h.biHeight);
     if (block.size() - BitmapInfoHeader::kSize < rows)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jpeg/jpeg_internal.h"
+#include "jpeg/segment_reader.h"
 
 namespace vx {
 
@@ -18,10 +19,6 @@ void* HeapAllocate(std::size_t bytes) {
 }
 void HeapRelease(void* block) {
     std::free(block);
-}
-
-std::uint32_t Read16(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 8) | p[1];
 }
 
 }  // namespace
@@ -215,20 +212,17 @@ JpegDecoder::MarkerResult JpegDecoder::ProcessMarker(Stream& s) {
     return MarkerResult::NotAMarker;
 }
 
-// Reads the segment's length field (which counts itself) and moves the position
-// past the segment; `end` is the offset just after it. Segments shorter than
-// `minLength` or running past the data are refused.
-bool JpegDecoder::SegmentEnd(Stream& s, std::uint32_t minLength, std::uint32_t& end) {
-    const std::uint32_t c = s.pos;
-    if (c + 2 >= s.length) {
+// Reads the segment's length field (which counts itself), gives the segment's
+// contents to `segment` and moves the position past the segment. Segments shorter
+// than `minLength` or running past the data are refused.
+bool JpegDecoder::OpenSegment(Stream& s, std::uint32_t minLength, SegmentReader& segment) {
+    SegmentReader rest(s.data, s.pos + 1, s.length);
+    std::uint32_t length = 0;
+    if (!rest.Word(length) || length < minLength || length < 2 ||
+        !rest.Split(length - 2, segment)) {
         return Fail(JpegStatus::NotDecodable);
     }
-    const std::uint32_t length = Read16(s.data + c + 1);
-    if (length < minLength || length < 2 || length > s.length - c - 1) {
-        return Fail(JpegStatus::NotDecodable);
-    }
-    end = c + 1 + length;
-    s.pos = end;
+    s.pos = rest.offset();
     return true;
 }
 
@@ -244,21 +238,24 @@ bool JpegDecoder::OnEOI(Stream&) {
 }
 
 bool JpegDecoder::SkipSegment(Stream& s) {
-    std::uint32_t end;
-    return SegmentEnd(s, 2, end);
+    SegmentReader segment;
+    return OpenSegment(s, 2, segment);
 }
 
 bool JpegDecoder::OnSOF0(Stream& s) {
-    const std::uint32_t c = s.pos;
-    std::uint32_t end;
-    if (!SegmentEnd(s, 8, end)) {
+    SegmentReader segment;
+    if (!OpenSegment(s, 8, segment)) {
         return false;
     }
-    const std::uint8_t* p = s.data + c;
-    const std::uint32_t height = Read16(p + 4);
-    const std::uint32_t width = Read16(p + 6);
-    const std::uint32_t count = p[8];
-    if (count != 3 || end - c - 9 < 3 * count) {
+    // A length of at least 8 leaves these six bytes in the segment: the sample
+    // precision, height, width and component count.
+    std::uint8_t count = 0;
+    std::uint32_t height = 0, width = 0;
+    segment.Skip(1);
+    segment.Word(height);
+    segment.Word(width);
+    segment.Byte(count);
+    if (count != 3 || segment.remaining() < 3u * count) {
         return Fail(JpegStatus::NotDecodable);
     }
     if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(kMaxFrameSide) ||
@@ -267,9 +264,10 @@ bool JpegDecoder::OnSOF0(Stream& s) {
     }
     std::uint8_t quant[3] = {};
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t id = p[9 + 3 * i];
-        const std::uint8_t sampling = p[10 + 3 * i];
-        const std::uint8_t table = p[11 + 3 * i];
+        const std::uint8_t* component = segment.Take(3);  // there, as checked above
+        const std::uint8_t id = component[0];
+        const std::uint8_t sampling = component[1];
+        const std::uint8_t table = component[2];
         if (id == 0 || id > count || table > 1) {
             return Fail(JpegStatus::NotDecodable);
         }
@@ -300,22 +298,22 @@ bool JpegDecoder::OnSOF0(Stream& s) {
 }
 
 bool JpegDecoder::OnDHT(Stream& s) {
-    const std::uint32_t c = s.pos;
-    std::uint32_t end;
-    if (!SegmentEnd(s, 2, end)) {
+    SegmentReader segment;
+    if (!OpenSegment(s, 2, segment)) {
         return false;
     }
-    std::uint32_t q = c + 3;
-    while (q < end) {
-        if (end - q < 17) {
+    while (!segment.empty()) {
+        // The class and number byte, then the count of codes of each length 1 to 16.
+        const std::uint8_t* head = segment.Take(17);
+        if (head == nullptr) {
             return Fail(JpegStatus::NotDecodable);
         }
-        const std::uint8_t tcth = s.data[q];
-        const unsigned tc = tcth >> 4;
-        const unsigned th = tcth & 0x0F;
+        const unsigned tc = head[0] >> 4;
+        const unsigned th = head[0] & 0x0F;
         if (tc > 1 || th > 1) {
             return Fail(JpegStatus::NotDecodable);
         }
+        const std::uint8_t* counts = head + 1;
         HuffmanTable& table = tc == 0 ? dcTables[th] : acTables[th];
         table = HuffmanTable{};
         // Canonical codes: c is the first code of the current length; the row
@@ -323,7 +321,7 @@ bool JpegDecoder::OnDHT(Stream& s) {
         std::uint32_t code = 0;
         std::uint32_t total = 0;
         for (int len = 1; len <= 16; ++len) {
-            const std::uint32_t n = s.data[q + len];
+            const std::uint32_t n = counts[len - 1];
             total += n;
             HuffmanLength& row = table.rows[len - 1];
             row.minCode = 0;
@@ -331,58 +329,60 @@ bool JpegDecoder::OnDHT(Stream& s) {
             if (n == 0 && total > 0) {
                 code *= 2;
             }
-            row.firstIndex = len == 1 ? 0
-                                      : static_cast<std::uint16_t>(table.rows[len - 2].firstIndex +
-                                                                   s.data[q + len - 1]);
+            row.firstIndex =
+                len == 1
+                    ? 0
+                    : static_cast<std::uint16_t>(table.rows[len - 2].firstIndex + counts[len - 2]);
             if (n > 0) {
                 row.minCode = static_cast<std::uint16_t>(2 * code);
                 code = 2 * code + n;
                 row.maxCode = static_cast<std::uint16_t>(code - 1);
             }
         }
-        if (end - q - 17 < total) {
+        const std::uint32_t symbols = segment.offset();
+        if (!segment.Skip(total)) {
             (tc == 0 ? dcDefined[th] : acDefined[th]) = false;
             return Fail(JpegStatus::NotDecodable);
         }
-        symbolOffsets[th + 2 * tc] = q + 17;
+        symbolOffsets[th + 2 * tc] = symbols;
         (tc == 0 ? dcDefined[th] : acDefined[th]) = true;
-        q += 17 + total;
     }
     return true;
 }
 
 bool JpegDecoder::OnDQT(Stream& s) {
-    const std::uint32_t c = s.pos;
-    std::uint32_t end;
-    if (!SegmentEnd(s, 2, end)) {
+    SegmentReader segment;
+    if (!OpenSegment(s, 2, segment)) {
         return false;
     }
-    std::uint32_t q = c + 3;
-    while (q < end) {
-        const std::uint8_t pqtq = s.data[q];
+    std::uint8_t pqtq = 0;
+    while (segment.Byte(pqtq)) {
         const unsigned tq = pqtq & 0x0F;
         // 16-bit tables are not part of the subset handled.
-        if ((pqtq >> 4) != 0 || tq > 1 || end - q < 65) {
+        const std::uint8_t* values = (pqtq >> 4) == 0 && tq <= 1 ? segment.Take(64) : nullptr;
+        if (values == nullptr) {
             return Fail(JpegStatus::NotDecodable);
         }
         for (int k = 0; k < 64; ++k) {
-            quantTables[tq][kZigzag[k]] = s.data[q + 1 + k];
+            quantTables[tq][kZigzag[k]] = values[k];
         }
         quantDefined[tq] = true;
-        q += 65;
     }
     return true;
 }
 
 bool JpegDecoder::OnSOS(Stream& s) {
-    const std::uint32_t c = s.pos;
-    std::uint32_t end;
-    // The selector bytes of the three scan components lie at c + 5, c + 7, c + 9.
-    if (!SegmentEnd(s, 9, end)) {
+    SegmentReader segment;
+    // The component count, then an identifier and a selector byte for each of the
+    // three components: a length of at least 9 leaves these seven bytes.
+    if (!OpenSegment(s, 9, segment)) {
         return false;
     }
+    segment.Skip(1);
     for (int i = 0; i < 3; ++i) {
-        const std::uint8_t selectors = s.data[c + 5 + 2 * i];
+        std::uint8_t selectors = 0;
+        segment.Skip(1);
+        segment.Byte(selectors);
         scanSelectors[2 * i] = selectors >> 4;
         scanSelectors[2 * i + 1] = selectors & 0x0F;
     }

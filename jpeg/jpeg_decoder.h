@@ -24,6 +24,8 @@
 
 namespace vx {
 
+class SegmentReader;
+
 enum class JpegStatus {
     Ok,
     NoMemory,      // the pixel rows or the file buffer could not be allocated
@@ -96,7 +98,7 @@ class JpegDecoder {
     // marker's code byte and leaves it after the segment.
     enum class MarkerResult { Done, NotAMarker, Failed };
     MarkerResult ProcessMarker(Stream& s);
-    bool SegmentEnd(Stream& s, std::uint32_t minLength, std::uint32_t& end);
+    bool OpenSegment(Stream& s, std::uint32_t minLength, SegmentReader& segment);
     bool OnSOI(Stream& s);
     bool OnEOI(Stream& s);
     bool SkipSegment(Stream& s);

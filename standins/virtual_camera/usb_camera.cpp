@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dib/little_endian.h"
+
 namespace vx::virtualcam {
 namespace {
 
 constexpr std::uint32_t kBlock = 512;
 constexpr std::uint32_t kRecordsPerBlock = 25;
 constexpr std::size_t kRequestSize = 24;
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 struct Request {
     std::uint32_t offset = 0;
@@ -24,8 +22,8 @@ struct Request {
 bool ParseRequest(std::span<const std::uint8_t> input, Request& request) {
     if (input.size() != kRequestSize)
         return false;
-    request.offset = Get32(input.data() + 4);
-    request.length = Get32(input.data() + 8);
+    request.offset = ReadLe32(input.data() + 4);
+    request.length = ReadLe32(input.data() + 8);
     const char* name = reinterpret_cast<const char*>(input.data() + 12);
     const bool printable = std::all_of(name, name + 8, [](char c) { return c > ' ' && c < 127; });
     if (printable && std::memcmp(name + 8, "JPG", 4) == 0) {  // includes the zero byte
@@ -102,7 +100,7 @@ bool UsbCamera::Escape(std::uint32_t code, std::span<const std::uint8_t> input,
             ok = FileBlock(input, output, actual);
             break;
         case kEscBlockRecover:
-            ok = input.size() == 4 && Get32(input.data()) == 1;
+            ok = input.size() == 4 && ReadLe32(input.data()) == 1;
             break;
         case kEscDeleteFile:
             ok = DeleteFile(input, output, actual);

@@ -10,6 +10,7 @@
 #include "camera/camera_link.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
+#include "dib/little_endian.h"
 #include "tests/camera_wine/camtool_runner.h"
 
 namespace vx::test {
@@ -154,9 +155,7 @@ TEST_F(UsbCamera, SavesEveryThumbnailDecoded) {
     // Each is a 24-bit bitmap of the 160 x 120 thumbnail reduced for the grid.
     const std::vector<std::uint8_t> bmp = ReadBytes(downloads_ + "\\" + expected[0]);
     ASSERT_GE(bmp.size(), 54u);
-    auto le32 = [&](std::size_t at) {
-        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24;
-    };
+    auto le32 = [&](std::size_t at) { return static_cast<std::int32_t>(ReadLe32(&bmp[at])); };
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
     EXPECT_EQ(static_cast<std::size_t>(le32(2)), bmp.size());

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dib/little_endian.h"
 #include "jpeg/jpeg_decoder.h"
 #include "tests/jpeg/stream_builder.h"
 
@@ -56,13 +57,10 @@ TEST(Jpeg2Bmp, WritesTheDecodedRowsBehindABitmapFileHeader) {
     ASSERT_NE(rows, nullptr);
     const std::uint32_t size = decoder.header().biSizeImage;
     ASSERT_EQ(bmp.size(), 14 + 40 + size);
-    auto u32 = [&](std::size_t at) {
-        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | std::uint32_t{bmp[at + 3]} << 24;
-    };
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(u32(2), bmp.size());
-    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(ReadLe32(bmp.data() + 2), bmp.size());
+    EXPECT_EQ(ReadLe32(bmp.data() + 10), 54u);
     EXPECT_EQ(BitmapInfoHeader::ReadFrom(bmp.data() + 14), decoder.header());
     EXPECT_TRUE(std::equal(rows, rows + size, bmp.begin() + 54));
 }

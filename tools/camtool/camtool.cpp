@@ -24,7 +24,7 @@
 #include "camera/messages.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
-#include "dib/bitmap_info_header.h"
+#include "dib/bmp_file.h"
 
 namespace {
 
@@ -99,18 +99,10 @@ bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     return static_cast<bool>(out);
 }
 
-// A .bmp file: the 14-byte file header, then the packed bitmap as it is.
 bool WriteBitmapFile(const std::string& path, const vx::DibImage& image) {
-    const std::span<const std::uint8_t> dib = image.bytes();
-    const std::uint32_t fileSize = static_cast<std::uint32_t>(14 + dib.size());
-    const std::uint32_t pixelsAt = 14 + vx::BitmapInfoHeader::kSize;
-    std::vector<std::uint8_t> file = {'B', 'M'};
-    for (const std::uint32_t value : {fileSize, 0u, pixelsAt}) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-    file.insert(file.end(), dib.begin(), dib.end());
-    return WriteFile(path, file);
+    return vx::WriteBmpFile(path, image.header(),
+                            image.bytes().subspan(vx::BitmapInfoHeader::kSize)) ==
+           vx::BmpWrite::Written;
 }
 
 std::string InFolder(const std::string& folder, const std::string& file) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
+#include "dib/bmp_file.h"
 #include "jpeg/jpeg_decoder.h"
 
 namespace {
@@ -26,16 +26,6 @@ const char* Reason(vx::JpegStatus status) {
     return "unknown error";
 }
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,24 +40,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const vx::BitmapInfoHeader& header = decoder.header();
-    constexpr std::uint32_t kFileHeaderSize = 14;
-    const std::uint32_t offset = kFileHeaderSize + vx::BitmapInfoHeader::kSize;
-    std::uint8_t head[kFileHeaderSize + vx::BitmapInfoHeader::kSize] = {'B', 'M'};
-    Put32(head + 2, offset + header.biSizeImage);
-    Put32(head + 10, offset);
-    header.WriteTo(head + kFileHeaderSize);
-
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (out == nullptr) {
-        std::fprintf(stderr, "jpeg2bmp: %s: cannot create the output file\n", argv[2]);
-        return 1;
+    switch (vx::WriteBmpFile(argv[2], header, {rows, header.biSizeImage})) {
+        case vx::BmpWrite::Written:
+            return 0;
+        case vx::BmpWrite::CannotCreate:
+            std::fprintf(stderr, "jpeg2bmp: %s: cannot create the output file\n", argv[2]);
+            return 1;
+        case vx::BmpWrite::CannotWrite:
+            break;
     }
-    const bool written = std::fwrite(head, 1, sizeof head, out) == sizeof head &&
-                         std::fwrite(rows, 1, header.biSizeImage, out) == header.biSizeImage;
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "jpeg2bmp: %s: cannot write the output file\n", argv[2]);
-        std::remove(argv[2]);
-        return 1;
-    }
-    return 0;
+    std::fprintf(stderr, "jpeg2bmp: %s: cannot write the output file\n", argv[2]);
+    return 1;
 }
