@@ -160,7 +160,6 @@ TEST(SaveToFolder, AsksBeforeOverwritingWithThePictureAlreadyDownloaded) {
     EXPECT_THAT(controlsOffDuring, ElementsAre(true, true));
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0002.jpg"], old);
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0004.jpg"], CardFile(r, 4));
-    EXPECT_EQ(r.browser.folder(), "C:\\OUT");
     ExpectSaveEndState(r, "overwrite");
     EXPECT_EQ(r.view.IsEnabled(kIds.next), true);
     EXPECT_EQ(r.view.IsEnabled(kIds.prev), false);
@@ -248,6 +247,19 @@ TEST(SaveToFolder, CancelOrNothingSelectedStillEndsOnTheFirstRowWithNothingSelec
     r.browser.SaveToFolder();
     EXPECT_THAT(r.view.messages, ElementsAre(kTextSelectFirst));
     EXPECT_EQ(r.view.folderPicks, 1);
+}
+
+TEST(SaveToFolder, AFolderLoadAfterASaveListsTheFolderSavedInto) {
+    BrowserRig r;
+    r.Download(2);
+    SelectIndexes(r.browser.catalogue(), {1});
+    r.view.pickedFolder = "C:\\OUT";  // the picker gives folders without a final backslash
+    r.browser.SaveToFolder();
+    EXPECT_EQ(r.browser.folder(), "C:\\OUT\\");
+    r.ClearLogs();
+    r.browser.LoadFolder();
+    // The saved file is found (the in-memory file cannot be decoded from disk).
+    EXPECT_EQ(r.view.progress.texts, ProgressTexts(1));
 }
 
 TEST(SaveToFolder, TheStandAloneProgramKeepsAcquireOffAfterwards) {
