@@ -213,6 +213,26 @@ TEST(SaveToFolder, ATargetThatCannotBeWrittenStopsTheSaveAndGivesTheControlsBack
     ExpectSaveEndState(r, "write failure");
 }
 
+TEST(SaveToFolder, APictureTooLargeToDownloadEndsTheSaveWithTheExitCommand) {
+    BrowserRig r;
+    r.camera.card = CameraCard(3);
+    std::vector<vc::CardRecord> records = r.camera.card.Directory();
+    records[1].size = 300u << 20;
+    r.camera.card.SetDirectory(records);
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    SelectIndexes(r.browser.catalogue(), {0, 1, 2});
+    r.ClearLogs();
+    r.view.pickedFolder = "C:\\OUT";
+    r.browser.SaveToFolder();
+    EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
+    EXPECT_EQ(r.memory.files.size(), 1u);
+    EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory));
+    ASSERT_EQ(r.view.notifications.size(), 1u);
+    EXPECT_EQ(r.view.notifications[0].message, MSG_PICKER_CLOSE);
+    ExpectSaveEndState(r, "no memory");
+}
+
 TEST(SaveToFolder, FolderPicturesAreCopiedUnderTheirOwnNames) {
     BrowserRig r;
     AddFolderEntries(r.browser.catalogue(), {"C:\\PICS\\A.JPG", "C:\\PICS\\B.JPG"});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/messages.h"
+#include "camera/messages.h"
 #include "tests/browser/browser_rig.h"
 #include "tests/catalogue/catalogue_check.h"
 
@@ -232,6 +233,26 @@ TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     EXPECT_EQ(r.browser.handedOver(), 0);
 }
 
+TEST(HandOff, APictureTooLargeToDownloadAsksTheDataSourceToClose) {
+    BrowserRig r;
+    r.camera.card = CameraCard(2);
+    std::vector<vc::CardRecord> records = r.camera.card.Directory();
+    records[0].size = 300u << 20;  // beyond what the link allocates
+    r.camera.card.SetDirectory(records);
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    ASSERT_EQ(r.browser.catalogue().count(), 2);
+    SelectIndexes(r.browser.catalogue(), {0});
+    r.ClearLogs();
+    r.browser.Acquire();
+    r.browser.GetImageInfo();
+    EXPECT_THAT(r.view.notifications,
+                ElementsAre(Notification{MSG_PICKER_READY, 1}, Notification{MSG_PICKER_CLOSE, 0}));
+    EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory));
+    EXPECT_FALSE(r.browser.GetImage());
+    EXPECT_EQ(r.view.notifications.size(), 2u);
+}
+
 TEST(HandOff, ToNextSelectedImageAtTheLastSelectedStaysButSetsTheFetchPending) {
     BrowserRig r;
     AddCameraEntries(r.browser.catalogue(), 6);
@@ -279,6 +300,8 @@ TEST(HandOff, FolderPicturesAreDecodedFromTheirFilesWithoutAnAutomaticClose) {
     dir.Write("C.jpg", PictureJpeg(9));
     DiskFiles files;
     BrowserRig r(kQuellamBrowser, &files);
+    r.camera.card = CameraCard(3);
+    r.OpenUsb();  // a camera link is open, yet the folder pictures never use it
     r.browser.SetFolder(dir.folder());
     r.browser.LoadFolder();
     ASSERT_EQ(r.browser.catalogue().count(), 3);

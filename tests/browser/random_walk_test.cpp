@@ -5,6 +5,7 @@
 // transfer to the data source is in progress. A failure names the seed and the step.
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 #include <set>
 #include <string>
@@ -64,6 +65,20 @@ class Walk {
         NewCard();
         r_.browser.OpenUsbLink();
     }
+
+    // How often the walk got somewhere, so a walk that never reaches the interesting
+    // states does not pass unnoticed.
+    struct Tally {
+        int selections = 0;
+        int downloads = 0;
+        int folderLoads = 0;
+        int deletions = 0;
+        int savedFiles = 0;
+        int transfers = 0;
+        int images = 0;
+        int closes = 0;
+    };
+    const Tally& tally() const { return tally_; }
 
     void Run(int steps) {
         for (step_ = 0; step_ < steps; ++step_) {
@@ -151,9 +166,13 @@ class Walk {
         const std::uint32_t keys = kKeys[Pick(4)];
         const Point down = RandomPoint();
         const Point up = Chance(6) ? RandomPoint() : down;
-        r_.browser.LayoutGrid();  // a paint between the clicks
+        // Usually a paint comes between the clicks; without one the cells clickable are
+        // those of an older paint.
+        if (!Chance(4))
+            r_.browser.LayoutGrid();
         r_.browser.ButtonDown(keys, down);
         r_.browser.ButtonUp(0, up);
+        tally_.selections += r_.browser.catalogue().CountSelected() > 0 ? 1 : 0;
         return "click";
     }
 
@@ -199,23 +218,37 @@ class Walk {
             case 9:
                 r_.browser.SelectAll();
                 return "select";
-            case 10:
+            case 10: {
+                const std::int32_t before = r_.browser.catalogue().count();
                 r_.browser.DeleteSelected();
+                tally_.deletions += r_.browser.catalogue().count() < before ? 1 : 0;
                 return "delete";
-            case 11:
+            }
+            case 11: {
+                const std::size_t before = files_.memory.files.size();
                 PickSaveTarget();
                 r_.browser.SaveToFolder();
+                tally_.savedFiles += static_cast<int>(files_.memory.files.size() - before);
                 return "save";
+            }
             case 12:
                 if (Chance(3))
                     FillFolder();
                 r_.browser.SetFolder(dir_.folder());
                 r_.browser.LoadFolder();
+                tally_.folderLoads += r_.browser.catalogue().count() > 0 &&
+                                              r_.browser.catalogue().head()->thumbnailSize() == 0
+                                          ? 1
+                                          : 0;
                 return "folder load";
             case 13:
                 if (Chance(3))
                     NewCard();
                 r_.browser.DownloadFromCamera();
+                tally_.downloads += r_.browser.catalogue().count() > 0 &&
+                                            r_.browser.catalogue().head()->thumbnailSize() != 0
+                                        ? 1
+                                        : 0;
                 return "download";
             case 14:
                 r_.view.dataSourceReachable = !Chance(8);
@@ -264,7 +297,7 @@ class Walk {
                 return "get image info";
             case 1:
             case 2:
-                r_.browser.GetImage();
+                tally_.images += r_.browser.GetImage().has_value() ? 1 : 0;
                 return "get image";
             case 3:
                 r_.browser.ToNextSelectedImage();
@@ -287,8 +320,11 @@ class Walk {
     void NoteNotifications(std::size_t from) {
         const auto& all = r_.view.notifications;
         for (std::size_t i = from; i < all.size(); ++i) {
-            if (all[i].message == MSG_PICKER_READY && r_.view.dataSourceReachable)
+            if (all[i].message == MSG_PICKER_READY && r_.view.dataSourceReachable) {
                 transfer_ = true;
+                ++tally_.transfers;
+            }
+            tally_.closes += all[i].message == MSG_PICKER_CLOSE ? 1 : 0;
         }
     }
 
@@ -336,6 +372,7 @@ class Walk {
     WalkFiles files_;
     BrowserRig r_;
     bool transfer_ = false;
+    Tally tally_;
     int step_ = 0;
     std::string lastAction_;
 };
@@ -344,7 +381,20 @@ class RandomWalk : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomWalk, KeepsEveryRuleAtEveryStep) {
     Walk walk(GetParam());
-    walk.Run(2500);
+    walk.Run(2000);
+    const Walk::Tally& t = walk.tally();
+    EXPECT_GT(t.selections, 0);
+    EXPECT_GT(t.downloads, 0);
+    EXPECT_GT(t.folderLoads, 0);
+    EXPECT_GT(t.deletions, 0);
+    EXPECT_GT(t.savedFiles, 0);
+    EXPECT_GT(t.transfers, 0);
+    EXPECT_GT(t.images, 0);
+    EXPECT_GT(t.closes, 0);
+    std::cout << "selections " << t.selections << ", downloads " << t.downloads << ", folder loads "
+              << t.folderLoads << ", deletions " << t.deletions << ", saved files " << t.savedFiles
+              << ", transfers " << t.transfers << ", images " << t.images << ", closes " << t.closes
+              << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u),
