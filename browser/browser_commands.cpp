@@ -80,8 +80,10 @@ void Browser::SaveToFolder() {
     }
     if (std::optional<std::string> chosen = view_.PickFolder()) {
         EnableCommandControls(false);
-        folder_ = *chosen;
-        SaveSelected(TargetFolder(*chosen));
+        // The folder load searches the current folder by appending the pattern, so it
+        // keeps the separator the picker's answer lacks: a later load lists this folder.
+        folder_ = TargetFolder(*chosen);
+        SaveSelected(folder_);
         EnableCommandControls(true);
     }
     // Every save, a cancelled one too, ends on the first row with nothing selected.
