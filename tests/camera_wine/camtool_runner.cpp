@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace vx::wine {
+namespace vx::test {
 namespace {
 
 HANDLE InheritableFile(const std::string& path) {
@@ -182,4 +182,4 @@ std::vector<std::string> ExpectedListing(const std::string& folder) {
     return lines;
 }
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vx::wine {
+namespace vx::test {
 
 struct CamtoolResult {
     DWORD exitCode = 0;
@@ -42,4 +42,4 @@ DWORD HandleCount();
 CamtoolResult RunCamtool(const std::string& args,
                          const std::vector<std::pair<std::string, std::string>>& environment);
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -19,7 +19,7 @@
 #include "camera/win/still_image_win.h"
 #include "tests/camera_wine/camtool_runner.h"
 
-namespace vx::wine {
+namespace vx::test {
 namespace {
 
 // A Linux path as this program sees it.
@@ -286,4 +286,4 @@ TEST(SerialCamera, PacedDownloadAgainstTheLineTimeFloor) {
 }
 
 }  // namespace
-}  // namespace vx::wine
+}  // namespace vx::test

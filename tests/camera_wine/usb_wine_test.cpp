@@ -13,7 +13,7 @@
 #include "dib/little_endian.h"
 #include "tests/camera_wine/camtool_runner.h"
 
-namespace vx::wine {
+namespace vx::test {
 namespace {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -323,4 +323,4 @@ TEST_F(UsbCamera, RepeatedOpensAndListingsHoldNoHandles) {
 }
 
 }  // namespace
-}  // namespace vx::wine
+}  // namespace vx::test

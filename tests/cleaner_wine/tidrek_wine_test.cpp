@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace vx::test {
 namespace {
 
 const char kClassRoot[] = "System\\CurrentControlSet\\Services\\Class\\";
@@ -359,3 +360,4 @@ TEST_F(TidrekOnWine, SecondRunChangesNothingFurther) {
 }
 
 }  // namespace
+}  // namespace vx::test
