@@ -168,4 +168,16 @@ std::optional<BoxSeen> AnswerBox(const BoxQuery& query, int button, DWORD timeLi
     return std::nullopt;
 }
 
+std::vector<BoxSeen> AnswerBoxes(const BoxQuery& query, const std::vector<BoxAnswer>& script,
+                                 DWORD timeLimitMs) {
+    std::vector<BoxSeen> seen;
+    for (const BoxAnswer& answer : script) {
+        std::optional<BoxSeen> box = AnswerBox(query, answer.button, timeLimitMs);
+        if (!box)
+            break;
+        seen.push_back(std::move(*box));
+    }
+    return seen;
+}
+
 }  // namespace vx::test

@@ -78,5 +78,11 @@ struct BoxQuery {
 // Waits up to `timeLimitMs` for a visible #32770 window matching the query, reads it
 // and presses `button`. Nothing when no such box appeared in time.
 std::optional<BoxSeen> AnswerBox(const BoxQuery& query, int button, DWORD timeLimitMs);
+// Answers boxes matching the query one after another as scripted, each within
+// `timeLimitMs` of the previous one; stops at the first that does not come. The boxes
+// as seen, in order: a text other than the scripted one shows there (the scripted
+// button is pressed all the same).
+std::vector<BoxSeen> AnswerBoxes(const BoxQuery& query, const std::vector<BoxAnswer>& script,
+                                 DWORD timeLimitMs);
 
 }  // namespace vx::test

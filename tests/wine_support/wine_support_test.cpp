@@ -74,6 +74,11 @@ int RunAsChild(const std::string& mode, const std::string& argument) {
     if (mode == "box") {
         return MessageBoxA(nullptr, argument.c_str(), kBoxCaption, MB_YESNOCANCEL | MB_DEFBUTTON2);
     }
+    if (mode == "two-boxes") {  // the second box only after the first was answered Yes
+        if (MessageBoxA(nullptr, "first", kBoxCaption, MB_YESNO) != IDYES)
+            return 1;
+        return MessageBoxA(nullptr, argument.c_str(), kBoxCaption, MB_OKCANCEL);
+    }
     return 100;
 }
 
@@ -219,6 +224,20 @@ TEST(AnswerBox, AnswersABoxOfAnotherProcessFoundByCaption) {
     EXPECT_EQ(child.Finish().exitCode, static_cast<DWORD>(IDNO));
 
     EXPECT_FALSE(AnswerBox({kBoxCaption, 0}, IDYES, 100).has_value()) << "no box is left";
+}
+
+TEST(AnswerBox, AnswersSeveralBoxesInTurn) {
+    RunningProgram child(Self(), "--child two-boxes \"then this\"");
+    ASSERT_TRUE(child.Started());
+    const std::vector<BoxSeen> boxes =
+        AnswerBoxes({kBoxCaption, child.ProcessId()}, {{"first", IDYES}, {"then this", IDCANCEL}},
+                    child.RemainingMs());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "first");
+    EXPECT_EQ(boxes[0].pressed, IDYES);
+    EXPECT_EQ(boxes[1].text, "then this");
+    EXPECT_EQ(boxes[1].pressed, IDCANCEL);
+    EXPECT_EQ(child.Finish().exitCode, static_cast<DWORD>(IDCANCEL));
 }
 
 TEST(TempFolder, IsFreshAndGoesWithEverythingInIt) {
