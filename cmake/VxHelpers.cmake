@@ -1,5 +1,40 @@
+# Deliberate skips. A folder (or test) that belongs to one kind of build says so at
+# its top with one of these; everything else a folder needs must be there, or the
+# configuration stops (vx_require_targets).
+#   vx_native_only()   Linux builds: unit tests under the sanitizers, Linux programs
+#   vx_windows_only()  both MinGW builds: deliverables, Windows stand-ins and tools
+#   vx_win64_only()    the x86_64 MinGW build, the only one Wine runs here: Wine tests
+macro(vx_native_only)
+    if(WIN32)
+        return()
+    endif()
+endmacro()
+macro(vx_windows_only)
+    if(NOT WIN32)
+        return()
+    endif()
+endmacro()
+macro(vx_win64_only)
+    if(NOT VX_WIN64)
+        return()
+    endif()
+endmacro()
+
+# vx_require_targets(TARGET...): stops the configuration, naming what is missing, when a
+# target this folder builds on is not defined (folder missing, or added too late in the
+# top-level VX_FOLDERS order).
+function(vx_require_targets)
+    foreach(target IN LISTS ARGN)
+        if(NOT TARGET ${target})
+            file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+            message(FATAL_ERROR "${here} needs the target '${target}', which is not defined")
+        endif()
+    endforeach()
+endfunction()
+
 # vx_native_test(NAME SOURCES ... LIBS ...): a GoogleTest program run natively,
-# one CTest entry per test case.
+# one CTest entry per test case. Native builds only: in a Windows build the call does
+# nothing, so a folder can declare both its native and its Wine tests.
 function(vx_native_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     if(WIN32)
@@ -10,11 +45,12 @@ function(vx_native_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS native)
 endfunction()
 
-# vx_wine_test(NAME SOURCES ... LIBS ...): a GoogleTest program built for x86_64
-# Windows and run under wine64 as one CTest entry (discovery under Wine is slow).
+# vx_wine_test(NAME SOURCES ... LIBS ... DEPENDS ...): a GoogleTest program built for
+# x86_64 Windows and run under wine64 as one CTest entry (discovery under Wine is
+# slow). The win64 build only: elsewhere the call does nothing (see VX_WIN64).
 function(vx_wine_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-    if(NOT WIN32 OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    if(NOT VX_WIN64)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
@@ -35,12 +71,17 @@ function(vx_pe_check name target machine)
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 
-# Adds every direct subfolder that has a CMakeLists.txt, so each piece owns its folder.
+# vx_add_subfolders([EXCEPT folder...]): adds every direct subfolder that has a
+# CMakeLists.txt, in name order, so each piece owns its folder. A subfolder without
+# one is not a piece of the build (data, fixtures, the build trees).
 macro(vx_add_subfolders)
+    cmake_parse_arguments(_vx "" "" "EXCEPT" ${ARGN})
     file(GLOB _vx_subs LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *)
+    list(SORT _vx_subs)
     foreach(_vx_sub IN LISTS _vx_subs)
         if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_vx_sub}
-           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_vx_sub}/CMakeLists.txt)
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_vx_sub}/CMakeLists.txt
+           AND NOT _vx_sub IN_LIST _vx_EXCEPT)
             add_subdirectory(${_vx_sub})
         endif()
     endforeach()

@@ -12,10 +12,11 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$ROOT/build/win64/bin"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
+VX_ROOT=$ROOT
+# shellcheck source=scripts/wine-env
+. "$ROOT/scripts/wine-env"
 WORK=$(mktemp -d /tmp/vx2917-demo.XXXXXX)
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+vx_wine_env "$WORK/prefix"
 cleanup() {
     $WINESERVER -k >/dev/null 2>&1 || true
     $WINESERVER -w >/dev/null 2>&1 || true
@@ -24,11 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== creating a throwaway Wine prefix"
-$WINE wineboot -i </dev/null >/dev/null 2>&1
-$WINE reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-$WINE reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "" /f >/dev/null 2>&1
-$WINE reg add 'HKLM\Software\Wine\Ports' /v COM2 /d "" /f >/dev/null 2>&1
-$WINE cmd /c exit </dev/null >/dev/null 2>&1
+vx_make_prefix "$WINEPREFIX"
+vx_start_wine_services
 
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 OUT="$ROOT/build/demo"

@@ -20,11 +20,11 @@ Application* Application::Current() {
 
 int Application::Run() {
     MSG message;
-    while (mainWindow_ != nullptr && IsWindow(mainWindow_)) {
+    while (mainWindow() != nullptr) {
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0 || got == -1)
             break;
-        if (!IsDialogMessageA(mainWindow_, &message)) {
+        if (!IsDialogMessageA(mainWindow(), &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "winkit/window.h"
+
 namespace winkit {
 
 class Application {
@@ -17,8 +19,8 @@ class Application {
     // The module's one application object, or null before it is constructed.
     static Application* Current();
 
-    // The module that holds the application: the program, or the library when the
-    // application lives in a DLL.
+    // The module that holds the application and its resources: the program, or the
+    // library when the application lives in a DLL (never the host program then).
     HINSTANCE instance() const { return instance_; }
 
     // Start-up work. A program whose InitInstance answers false ends at once.
@@ -28,8 +30,10 @@ class Application {
     // Last call of a program; its result is the exit code.
     virtual int ExitInstance() { return exitCode_; }
 
-    HWND mainWindow() const { return mainWindow_; }
-    void SetMainWindow(HWND window) { mainWindow_ = window; }
+    // The main window object, whose window may not exist (yet, or any more). While it
+    // exists it owns the module's message boxes and dialogs created without a parent.
+    HWND mainWindow() const { return mainWindow_ != nullptr ? mainWindow_->handle() : nullptr; }
+    void SetMainWindow(Window* window) { mainWindow_ = window; }
 
     // Called by the program entry point and by a library's DllMain.
     void AttachModule(HINSTANCE instance) { instance_ = instance; }
@@ -39,7 +43,7 @@ class Application {
 
   private:
     HINSTANCE instance_ = nullptr;
-    HWND mainWindow_ = nullptr;
+    Window* mainWindow_ = nullptr;
 };
 
 // Program start-up: attaches the module, runs InitInstance, Run and ExitInstance of

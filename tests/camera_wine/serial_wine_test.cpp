@@ -133,7 +133,7 @@ TEST(SerialCamera, ProbeAnsweredWronglyOnCom1ThenCom2Answers) {
     EXPECT_EQ(ReadStandinLog(1).commands, std::vector<std::string>{"0xB1"});
     EXPECT_EQ(ReadStandinLog(2).commands, std::vector<std::string>{"0xB1"});
 
-    const CamtoolResult result = RunCamtool("--serial list", {});
+    const RunResult result = RunCamtool("--serial list", {});
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_EQ(result.OutLines(), ExpectedListing(ReadStandinLog(2).card));
 }
@@ -161,19 +161,19 @@ TEST(SerialCamera, NoCameraOnEitherPortLeavesBothClosed) {
     EXPECT_EQ(ReadStandinLog(1).Count("0xB1"), 1);
     EXPECT_EQ(ReadStandinLog(2).Count("0xB1"), 1);
 
-    const CamtoolResult result = RunCamtool("--serial list", {});
+    const RunResult result = RunCamtool("--serial list", {});
     EXPECT_EQ(result.exitCode, 1u);
     EXPECT_EQ(result.out, std::string(kTextNoSerialCamera) + "\n");
 
     // At start-up with no USB camera either, only the start-up message is shown.
-    const CamtoolResult startUp = RunCamtool("list", {{"VX_STI_DEVICES", "none"}});
+    const RunResult startUp = RunCamtool("list", {{"VX_STI_DEVICES", "none"}});
     EXPECT_EQ(startUp.exitCode, 1u);
     EXPECT_EQ(startUp.out, std::string(kTextNoCamera) + "\n");
 }
 
 // COM1: the camera with 30 pictures; COM2: nothing.
 TEST(SerialCamera, ListsThirtyPicturesAcrossTwoDirectoryBlocks) {
-    const CamtoolResult result = RunCamtool("--serial list", {});
+    const RunResult result = RunCamtool("--serial list", {});
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     const StandinLog log = ReadStandinLog(1);
     EXPECT_EQ(result.OutLines(), ExpectedListing(log.card));
@@ -184,14 +184,13 @@ TEST(SerialCamera, ListsThirtyPicturesAcrossTwoDirectoryBlocks) {
     EXPECT_EQ(log.line, "115200 8N2");
 
     // Every thumbnail over the line, decoded.
-    const std::string folder = MakeTempFolder("serial-thumbs");
-    const CamtoolResult thumbs = RunCamtool("--serial thumbs \"" + folder + "\"", {});
+    const TempFolder folder("serial-thumbs");
+    const RunResult thumbs = RunCamtool("--serial thumbs \"" + folder.Path() + "\"", {});
     EXPECT_EQ(thumbs.exitCode, 0u) << thumbs.out;
-    EXPECT_EQ(FileNames(folder).size(), 30u);
-    RemoveFolder(folder);
+    EXPECT_EQ(FileNames(folder.Path()).size(), 30u);
 
     // Without a USB camera the start-up choice takes the serial link.
-    const CamtoolResult startUp = RunCamtool("list", {{"VX_STI_DEVICES", "none"}});
+    const RunResult startUp = RunCamtool("list", {{"VX_STI_DEVICES", "none"}});
     EXPECT_EQ(startUp.exitCode, 0u) << startUp.out;
     EXPECT_EQ(startUp.OutLines(), result.OutLines());
 }
@@ -207,31 +206,30 @@ TEST(SerialCamera, ProbeAnswerAfterTheTimeOutCountsAsNone) {
 
 // COM1: the camera with 30 pictures, whose first file block ends with a wrong trailer.
 TEST(SerialCamera, DownloadSurvivesOneWrongTrailer) {
-    const std::string folder = MakeTempFolder("serial-get");
-    const CamtoolResult result = RunCamtool("--serial get SVXA0003 \"" + folder + "\"", {});
+    const TempFolder folder("serial-get");
+    const RunResult result = RunCamtool("--serial get SVXA0003 \"" + folder.Path() + "\"", {});
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_EQ(result.out, "");
     const StandinLog log = ReadStandinLog(1);
     const std::vector<std::uint8_t> picture = ReadBytes(log.card + "\\SVXA0003.JPG");
-    EXPECT_EQ(ReadBytes(folder + "\\SVXA0003.jpg"), picture);
+    EXPECT_EQ(ReadBytes(folder / "SVXA0003.jpg"), picture);
     // Block 0 asked for again once, after the wrong trailer; every block once otherwise.
     const int blocks = static_cast<int>((picture.size() + 511) / 512);
     EXPECT_EQ(log.Count("0xC5"), 1);
     EXPECT_EQ(log.Count("0xC4"), blocks);
     EXPECT_NE(result.err.find("0% of SVXA0003"), std::string::npos) << result.err;
-    RemoveFolder(folder);
 }
 
 // COM1: the camera with a copy of the 30 pictures, answering the first delete "no card".
 TEST(SerialCamera, CardErrorAnsweringADeleteIsShownAndTheDeleteCounts) {
-    const CamtoolResult result = RunCamtool("--serial delete SVXA0004", {});
+    const RunResult result = RunCamtool("--serial delete SVXA0004", {});
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_EQ(result.out, std::string(kTextNoCard) + "\n");
     const StandinLog log = ReadStandinLog(1);
     EXPECT_EQ(log.commands, (std::vector<std::string>{"0xB1", "0xC2", "0xC3"}));
 
     // The next delete is answered normally and takes the picture off the card.
-    const CamtoolResult again = RunCamtool("--serial delete SVXA0005", {});
+    const RunResult again = RunCamtool("--serial delete SVXA0005", {});
     EXPECT_EQ(again.exitCode, 0u) << again.out;
     EXPECT_EQ(again.out, "");
     EXPECT_FALSE(FileExists(log.card + "\\SVXA0005.JPG"));

@@ -16,8 +16,6 @@
 namespace vx::test {
 namespace {
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
 const char kNoPictures[] =
     "1.Please restart your computer.\n2.Not find image from your digital camera.\n"
     "3.Makesure your CF card have picture.\n4.Reset and plug it again.\n";
@@ -41,21 +39,15 @@ int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix
 class UsbCamera : public ::testing::Test {
   protected:
     void SetUp() override {
-        work_ = MakeTempFolder("usb");
-        card_ = work_ + "\\card";
-        downloads_ = work_ + "\\downloads";
-        log_ = work_ + "\\sti.log";
+        card_ = work_ / "card";
+        downloads_ = work_ / "downloads";
+        log_ = work_ / "sti.log";
         CopyFolder(CardFolder("c30"), card_);
         ASSERT_EQ(FileNames(card_).size(), 60u) << "card maker output missing: " << card_;
     }
-    void TearDown() override {
-        RemoveFolder(downloads_);
-        RemoveFolder(card_);
-        RemoveFolder(work_);
-    }
 
-    CamtoolResult Run(const std::string& args, const std::string& faults = "",
-                      const std::string& devices = "VX2917") {
+    RunResult Run(const std::string& args, const std::string& faults = "",
+                  const std::string& devices = "VX2917") {
         return RunCamtool(args, {{"VX_STI_CARD", card_},
                                  {"VX_STI_DEVICES", devices},
                                  {"VX_STI_FAULTS", faults},
@@ -68,7 +60,8 @@ class UsbCamera : public ::testing::Test {
             EXPECT_EQ(line.find("breach"), std::string::npos) << line;
     }
 
-    std::string work_, card_, downloads_, log_;
+    const TempFolder work_{"usb"};
+    std::string card_, downloads_, log_;
 };
 
 TEST_F(UsbCamera, OpensOnlyTheDeviceDescribedExactly) {
@@ -86,7 +79,7 @@ TEST_F(UsbCamera, OpensOnlyTheDeviceDescribedExactly) {
     };
     for (const Case& c : cases) {
         DeleteFileA(log_.c_str());
-        const CamtoolResult result = Run("--usb list", "", c.devices);
+        const RunResult result = Run("--usb list", "", c.devices);
         const std::vector<std::string> log = Log();
         if (c.created >= 0) {
             EXPECT_EQ(result.exitCode, 0u) << c.devices << "\n" << result.out;
@@ -106,7 +99,7 @@ TEST_F(UsbCamera, OpensOnlyTheDeviceDescribedExactly) {
 }
 
 TEST_F(UsbCamera, ListsACardOfThirtyPicturesInTwoDirectoryBlocks) {
-    const CamtoolResult result = Run("--usb list");
+    const RunResult result = Run("--usb list");
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_EQ(result.OutLines(), ExpectedListing(card_));
     // The full bracket around the listing, one directory length, two blocks.
@@ -130,7 +123,7 @@ TEST_F(UsbCamera, ListsACardOfThirtyPicturesInTwoDirectoryBlocks) {
 }
 
 TEST_F(UsbCamera, DownloadsAThumbnailAndAPictureAsTheCardHoldsThem) {
-    const CamtoolResult result = Run("--usb get SVXA0007 TVXA0007 \"" + downloads_ + "\"");
+    const RunResult result = Run("--usb get SVXA0007 TVXA0007 \"" + downloads_ + "\"");
     ASSERT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_EQ(result.out, "");
     const std::vector<std::uint8_t> picture = ReadBytes(card_ + "\\SVXA0007.JPG");
@@ -153,7 +146,7 @@ TEST_F(UsbCamera, DownloadsAThumbnailAndAPictureAsTheCardHoldsThem) {
 }
 
 TEST_F(UsbCamera, SavesEveryThumbnailDecoded) {
-    const CamtoolResult result = Run("--usb thumbs \"" + downloads_ + "\"");
+    const RunResult result = Run("--usb thumbs \"" + downloads_ + "\"");
     ASSERT_EQ(result.exitCode, 0u) << result.out;
     std::vector<std::string> expected;
     for (const std::string& line : ExpectedListing(card_))
@@ -176,7 +169,7 @@ TEST_F(UsbCamera, SavesEveryThumbnailDecoded) {
 }
 
 TEST_F(UsbCamera, DeletesAPictureAndItsThumbnailFromTheCard) {
-    const CamtoolResult result = Run("--usb delete SVXA0005");
+    const RunResult result = Run("--usb delete SVXA0005");
     EXPECT_EQ(result.exitCode, 0u) << result.out;
     EXPECT_FALSE(FileExists(card_ + "\\SVXA0005.JPG"));
     EXPECT_FALSE(FileExists(card_ + "\\TVXA0005.JPG"));
@@ -188,14 +181,14 @@ TEST_F(UsbCamera, DeletesAPictureAndItsThumbnailFromTheCard) {
     EXPECT_EQ(Count(log, "unlock ok"), 1);
     ExpectNoBreaches();
 
-    const CamtoolResult after = Run("--usb list");
+    const RunResult after = Run("--usb list");
     EXPECT_EQ(after.OutLines(), ExpectedListing(card_));
     EXPECT_EQ(after.OutLines().size(), 29u);
 }
 
 TEST_F(UsbCamera, BusyDeviceStartsNothingAndIsNeverUnlocked) {
     // Delete: one lock attempt.
-    const CamtoolResult deleting = Run("--usb delete SVXA0001", "busy=always");
+    const RunResult deleting = Run("--usb delete SVXA0001", "busy=always");
     EXPECT_EQ(deleting.exitCode, 1u);
     EXPECT_EQ(deleting.out, "SVXA0001: delete failed\n");
     EXPECT_TRUE(FileExists(card_ + "\\SVXA0001.JPG"));
@@ -206,7 +199,7 @@ TEST_F(UsbCamera, BusyDeviceStartsNothingAndIsNeverUnlocked) {
 
     // Listing: three series of three attempts, then the four-line message.
     DeleteFileA(log_.c_str());
-    const CamtoolResult listing = Run("--usb list", "busy=always");
+    const RunResult listing = Run("--usb list", "busy=always");
     EXPECT_EQ(listing.exitCode, 1u);
     EXPECT_EQ(listing.out, kNoPictures);
     log = Log();
@@ -223,10 +216,10 @@ TEST_F(UsbCamera, ABlockThatFailsThreeTimesEndsTheDownload) {
         bool downloaded;
     };
     for (const Case c : {Case{2, true}, Case{3, false}}) {
-        RemoveFolder(downloads_);
+        RemoveTree(downloads_);
         DeleteFileA(log_.c_str());
         const std::string faults = "blockFails=" + std::to_string(c.failures);
-        const CamtoolResult result = Run("--usb get SVXA0002 \"" + downloads_ + "\"", faults);
+        const RunResult result = Run("--usb get SVXA0002 \"" + downloads_ + "\"", faults);
         const std::vector<std::string> log = Log();
         // Each failed attempt is followed by the recovery escape.
         const int failed =
@@ -265,7 +258,7 @@ TEST_F(UsbCamera, TakesItsSettingsFromTheRegistryWithoutEnvironment) {
     set("Card", card_);
     set("Devices", "D:vx2917;VX2917");
     set("Log", log_);
-    const CamtoolResult result = RunCamtool("--usb list", {});
+    const RunResult result = RunCamtool("--usb list", {});
     RegCloseKey(key);
     RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
 

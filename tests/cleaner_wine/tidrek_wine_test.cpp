@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/files.h"
+#include "tests/wine_support/message_boxes.h"
+#include "tests/wine_support/program_run.h"
+#include "tests/wine_support/temp_folder.h"
 
 namespace vx::test {
 namespace {
@@ -21,13 +26,6 @@ const char kEnum4100[] = "Enum\\USB\\VID_0D96&PID_4100";
 const char kEnum4102[] = "Enum\\USB\\VID_0D96&PID_4102";
 const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VX2917";
 const char kUninstallArgs[] = "/uninstall C:\\vx2917\\uninst.log";
-
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 std::string WindowsDir() {
     char dir[MAX_PATH];
@@ -68,14 +66,9 @@ void DeleteTree(const std::string& path) {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void MakeFile(const std::string& path, bool readOnly) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::ofstream(path) << "[Version]\n";
-    ASSERT_TRUE(FileExists(path)) << path;
+    ASSERT_TRUE(WriteText(path, "[Version]\n")) << path;
     if (readOnly)
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
 }
@@ -85,121 +78,33 @@ void RemoveFile(const std::string& path) {
     DeleteFileA(path.c_str());
 }
 
-struct BoxSeen {
-    std::string caption;
-    std::string text;
-    bool hasYes = false;
-    bool hasNo = false;
-    bool hasOk = false;
-    bool noIsDefault = false;
+struct TidrekRun {
+    std::optional<BoxSeen> box;  // the question, as seen and answered
+    DWORD exitCode = kNotStarted;
 };
-
-struct RunResult {
-    bool boxAnswered = false;
-    BoxSeen box;
-    DWORD exitCode = 0xFFFFFFFF;
-};
-
-struct FindBox {
-    DWORD pid;
-    HWND box = nullptr;
-};
-
-BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM param) {
-    auto* find = reinterpret_cast<FindBox*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[32] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == find->pid && std::string(cls) == "#32770" && IsWindowVisible(window)) {
-        find->box = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-std::string WindowText(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 // Starts Tidrek.exe, answers its question with `answer` (IDYES or IDNO) and waits until
-// Tidrek and everything it started have ended.
-RunResult RunTidrek(int answer) {
-    RunResult result;
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    std::string exe = BinFolder() + "Tidrek.exe";
-    std::string line = "\"" + exe + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << exe;
-        return result;
+// Tidrek and everything it started (the uninstaller too) have ended.
+TidrekRun RunTidrek(int answer, const std::string& recordFile) {
+    RunOptions options;
+    options.environment = {{"VX_RECORD_FILE", recordFile}};
+    options.timeLimitMs = 20000;
+    RunningProgram tidrek(BinPath("Tidrek.exe"), "", options);
+    TidrekRun run;
+    if (!tidrek.Started()) {
+        ADD_FAILURE() << "cannot start Tidrek.exe";
+        return run;
     }
-    AssignProcessToJobObject(job, process.hProcess);
-    ResumeThread(process.hThread);
-
-    const DWORD deadline = GetTickCount() + 20000;
-    while (GetTickCount() < deadline && !result.boxAnswered) {
-        FindBox find{process.dwProcessId};
-        EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&find));
-        if (find.box != nullptr) {
-            result.box.caption = WindowText(find.box);
-            char text[256] = {};
-            GetDlgItemTextA(find.box, 0xFFFF, text, sizeof text);
-            result.box.text = text;
-            HWND yes = GetDlgItem(find.box, IDYES);
-            HWND no = GetDlgItem(find.box, IDNO);
-            result.box.hasYes = yes != nullptr;
-            result.box.hasNo = no != nullptr;
-            result.box.hasOk = GetDlgItem(find.box, IDOK) != nullptr;
-            result.box.noIsDefault =
-                no != nullptr && (GetWindowLongA(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-            HWND button = answer == IDYES ? yes : no;
-            PostMessageA(find.box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(button));
-            result.boxAnswered = true;
-            break;
-        }
-        if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0)
-            break;
-    }
-    if (!result.boxAnswered)
-        TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 20000);
-    GetExitCodeProcess(process.hProcess, &result.exitCode);
-
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-    while (GetTickCount() < deadline) {
-        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
-                                  nullptr);
-        if (info.ActiveProcesses == 0)
-            break;
-        Sleep(10);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    CloseHandle(job);
-    return result;
+    run.box = AnswerBox({"", tidrek.ProcessId()}, answer, tidrek.RemainingMs());
+    run.exitCode = tidrek.Finish().exitCode;
+    return run;
 }
 
 class TidrekOnWine : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CleanUp();
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        recordFile_ = std::string(temp) + "vx2917_uninstaller_calls.txt";
-        DeleteFileA(recordFile_.c_str());
-        SetEnvironmentVariableA("VX_RECORD_FILE", recordFile_.c_str());
-    }
-    void TearDown() override {
-        CleanUp();
-        DeleteFileA(recordFile_.c_str());
-    }
+    void SetUp() override { CleanUp(); }
+    void TearDown() override { CleanUp(); }
+    TidrekRun Run(int answer) const { return RunTidrek(answer, recordFile_); }
 
     static void CleanUp() {
         for (const char* device : {kEnum4100, kEnum4102})
@@ -242,16 +147,10 @@ class TidrekOnWine : public ::testing::Test {
         CreateDirectoryA(Inf("other").c_str(), nullptr);
         MakeFile(Inf("other\\MicrosoftVX2917.inf"), false);
         SetKey(kUninstall,
-               {{"UninstallString", BinFolder() + "cmdline_recorder.exe " + kUninstallArgs}});
+               {{"UninstallString", BinPath("cmdline_recorder.exe") + " " + kUninstallArgs}});
     }
 
-    std::vector<std::string> RecordedCalls() const {
-        std::ifstream in(recordFile_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> RecordedCalls() const { return ReadLines(recordFile_); }
 
     struct Snapshot {
         std::vector<bool> keys;
@@ -291,33 +190,29 @@ class TidrekOnWine : public ::testing::Test {
                 Inf("other\\MicrosoftVX2917.inf")};
     }
 
-    std::string recordFile_;
+    const TempFolder work_{"tidrek"};
+    const std::string recordFile_ = work_ / "uninstaller_calls.txt";
 };
 
 TEST_F(TidrekOnWine, AsksOnceWithYesAndNoTheDefault) {
-    const RunResult run = RunTidrek(IDNO);
-    ASSERT_TRUE(run.boxAnswered);
-    EXPECT_EQ(run.box.caption, "Tidrek");
-    EXPECT_EQ(run.box.text, "Confirm Device Removal ?");
-    EXPECT_TRUE(run.box.hasYes);
-    EXPECT_TRUE(run.box.hasNo);
-    EXPECT_FALSE(run.box.hasOk);
-    EXPECT_TRUE(run.box.noIsDefault);
+    const TidrekRun run = Run(IDNO);
+    ASSERT_TRUE(run.box.has_value());
+    EXPECT_EQ(*run.box, (BoxSeen{"Tidrek", "Confirm Device Removal ?", {IDYES, IDNO}, IDNO, IDNO}));
 }
 
 TEST_F(TidrekOnWine, NoChangesNothing) {
     Seed();
     const Snapshot before = Take();
-    const RunResult run = RunTidrek(IDNO);
-    ASSERT_TRUE(run.boxAnswered);
+    const TidrekRun run = Run(IDNO);
+    ASSERT_TRUE(run.box.has_value());
     EXPECT_EQ(Take(), before);
     EXPECT_TRUE(RecordedCalls().empty());
 }
 
 TEST_F(TidrekOnWine, YesRemovesTheCameraEntriesAndStartsTheUninstaller) {
     Seed();
-    const RunResult run = RunTidrek(IDYES);
-    ASSERT_TRUE(run.boxAnswered);
+    const TidrekRun run = Run(IDYES);
+    ASSERT_TRUE(run.box.has_value());
     EXPECT_EQ(run.exitCode, 0u);
 
     // Driver class keys named by INST_0..9 are gone; the one named by INST_10 stays.
@@ -346,16 +241,15 @@ TEST_F(TidrekOnWine, YesRemovesTheCameraEntriesAndStartsTheUninstaller) {
 
 TEST_F(TidrekOnWine, SecondRunChangesNothingFurther) {
     Seed();
-    ASSERT_TRUE(RunTidrek(IDYES).boxAnswered);
+    ASSERT_TRUE(Run(IDYES).box.has_value());
     const Snapshot afterFirst = Take();
 
-    ASSERT_TRUE(RunTidrek(IDYES).boxAnswered);
+    ASSERT_TRUE(Run(IDYES).box.has_value());
     EXPECT_EQ(Take(), afterFirst);
     EXPECT_EQ(RecordedCalls().size(), 2u) << "the uninstaller starts while its entry exists";
 
     DeleteTree(kUninstall);
-    const RunResult third = RunTidrek(IDYES);
-    ASSERT_TRUE(third.boxAnswered);
+    ASSERT_TRUE(Run(IDYES).box.has_value());
     EXPECT_EQ(RecordedCalls().size(), 2u) << "no entry, no uninstaller";
 }
 

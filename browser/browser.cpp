@@ -1,0 +1,198 @@
+// The browser's life, its buttons, and the grid: layout, hit testing, the click
+// gestures and paging.
+
+#include "browser/browser.h"
+
+#include <algorithm>
+
+#include "browser/labels.h"
+
+namespace vx {
+
+Browser::Browser(const BrowserConfig& config, const BrowserPlatform& platform)
+    : config_(config), platform_(platform), view_(platform.view) {
+    MakeLink();
+}
+
+Browser::~Browser() = default;
+
+void Browser::MakeLink() {
+    link_.reset();  // the old link closes its port and releases its device first
+    link_ = std::make_unique<CameraLink>(CameraEnvironment{
+        .stillImage = platform_.stillImage,
+        .serialPorts = config_.serialTransport ? platform_.serialPorts : nullptr,
+        .clock = platform_.clock,
+        .user = view_,
+        .catalogue = catalogue_,
+    });
+}
+
+void Browser::StartUp() {
+    if (link_->ChooseLinkAtStartUp())
+        DownloadFromCamera();
+}
+
+void Browser::WindowDestroyed() {
+    ForgetFetchedPicture();
+    MakeLink();
+    // A new window starts with a grid that takes clicks, whatever the last one was doing.
+    gridInput_ = true;
+    pressSlot_ = 0;
+    pressCtrl_ = 0;
+    pressShift_ = 0;
+}
+
+void Browser::UpdatePageButtons() {
+    const std::int32_t count = catalogue_.count();
+    const std::int32_t position = catalogue_.position();
+    if (count > kGridCells) {
+        view_.ShowControl(config_.ids.prev, true);
+        view_.ShowControl(config_.ids.next, true);
+        view_.EnableControl(config_.ids.next, count - position > 8);
+        view_.EnableControl(config_.ids.prev, position > 3);
+    } else {
+        view_.ShowControl(config_.ids.prev, false);
+        view_.ShowControl(config_.ids.next, false);
+    }
+}
+
+void Browser::EnableCommandControls(bool enable) {
+    for (int id : config_.commandControls) {
+        const bool stayOff = enable && config_.acquireStaysOff && id == config_.ids.acquire;
+        view_.EnableControl(id, enable && !stayOff);
+    }
+    gridInput_ = enable;
+}
+
+void Browser::RepaintGridArea() {
+    view_.Invalidate(view_.GridArea(), true);
+}
+
+std::array<GridCell, kGridCells> Browser::LayoutGrid() {
+    std::array<GridCell, kGridCells> cells;
+    for (int i = 0; i < kGridCells; ++i)
+        cells[static_cast<std::size_t>(i)].selectedFrame =
+            catalogue_.IsSelectedAt(static_cast<unsigned>(i)) != 0;
+    // Without a thumbnail for the first cell the pictures are not drawn at all, and
+    // the cells keep the clickable state of the last paint that drew them.
+    const PictureEntry* entry = catalogue_.cursor();
+    if (entry == nullptr || entry->thumbnail() == nullptr)
+        return cells;
+    slotFilled_.fill(false);
+    for (int i = 0; i < kGridCells && entry != nullptr; ++i, entry = entry->next()) {
+        GridCell& cell = cells[static_cast<std::size_t>(i)];
+        cell.filled = true;
+        cell.thumbnail = entry->thumbnail();  // may be null after the first cell
+        cell.label = ShortLabel(entry->name());
+        slotFilled_[static_cast<std::size_t>(i)] = true;
+    }
+    return cells;
+}
+
+int Browser::HitTest(Point p) const {
+    for (int i = 0; i < kGridCells; ++i) {
+        if (slotFilled_[static_cast<std::size_t>(i)] && ThumbRect(i).Contains(p))
+            return i + 1;
+    }
+    return 0;
+}
+
+void Browser::ButtonDown(std::uint32_t keys, Point p) {
+    if (!gridInput_)
+        return;
+    pressSlot_ = static_cast<std::uint8_t>(HitTest(p));
+    pressCtrl_ = keys & kKeyControl;
+    pressShift_ = keys & kKeyShift;
+}
+
+void Browser::ButtonUp(std::uint32_t /*keys*/, Point p) {
+    if (!gridInput_)
+        return;
+    // The click counts only where the button went down, with the keys held then.
+    const int slot = pressSlot_;
+    const bool plain = pressCtrl_ == 0;
+    const bool shift = pressShift_ != 0;
+    pressSlot_ = 0;
+    pressCtrl_ = 0;
+    pressShift_ = 0;
+    if (slot != 0 && HitTest(p) == slot)
+        ClickSlot(slot, plain, shift);
+}
+
+void Browser::RemoveFromClickList(std::uint8_t index) {
+    const auto first = clickList_.begin();
+    const auto last = std::remove(first, first + clickCount_, index);
+    clickCount_ = static_cast<std::int32_t>(last - first);
+}
+
+void Browser::ClickSlot(int slot, bool plain, bool shift) {
+    const auto clicked = static_cast<std::uint8_t>(catalogue_.position() + slot - 2);
+    const auto offset = static_cast<unsigned>(slot - 1);
+    if (shift) {
+        // The range starts at the latest click not beyond this one (0 when none).
+        std::uint8_t anchor = 0;
+        for (std::int32_t i = 0; i < clickCount_; ++i) {
+            const std::uint8_t value = clickList_[static_cast<std::size_t>(i)];
+            if (value > 0 && value <= clicked)
+                anchor = std::max(anchor, value);
+        }
+        ClearClickList();
+        catalogue_.ClearSelection();
+        catalogue_.SelectRange(anchor, clicked);
+    } else if (plain) {
+        ClearClickList();
+        catalogue_.ClearSelection();
+        catalogue_.ToggleSelectedAt(offset);
+    } else {
+        RemoveFromClickList(clicked);
+        catalogue_.ToggleSelectedAt(offset);
+    }
+    // Every index is in the list at most once, so at most 256 entries are used.
+    if (static_cast<std::size_t>(clickCount_) < clickList_.size())
+        clickList_[static_cast<std::size_t>(clickCount_++)] = clicked;
+    RepaintFrames();
+    view_.UpdateNow();
+}
+
+void Browser::RepaintFrames() {
+    const int cells = std::min<std::int32_t>(catalogue_.count(), kGridCells);
+    for (int i = 0; i < cells; ++i) {
+        view_.Invalidate(CellRect(i), true);
+        view_.Validate(ThumbRect(i));  // the pictures themselves need no repaint
+    }
+}
+
+void Browser::Next() {
+    if (catalogue_.count() - catalogue_.position() > 8 && catalogue_.Forward(3)) {
+        RepaintGridArea();
+        UpdatePageButtons();
+    }
+}
+
+void Browser::Prev() {
+    if (catalogue_.Back(3)) {
+        RepaintGridArea();
+        UpdatePageButtons();
+    }
+}
+
+void Browser::FirstRows() {
+    if (catalogue_.ToFirst()) {
+        RepaintGridArea();
+        UpdatePageButtons();
+    }
+}
+
+void Browser::LastRows() {
+    bool moved = false;
+    while (catalogue_.count() - catalogue_.position() > 8) {
+        if (!catalogue_.Forward(3))
+            break;
+        moved = true;
+    }
+    UpdatePageButtons();
+    if (moved)
+        RepaintGridArea();
+}
+
+}  // namespace vx

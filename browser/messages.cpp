@@ -1,0 +1,25 @@
+#include "browser/messages.h"
+
+namespace vx {
+
+std::string FormatOverwriteQuestion(const std::string& path) {
+    return "The " + path + " has already exist.\nDo you want to overwrite this file ?";
+}
+
+std::string FormatDeleteQuestion(int count) {
+    return "Do you want to delete " + std::to_string(count) + " image(s)?";
+}
+
+std::string FormatProgress(int done, int total) {
+    return std::to_string(done) + " of " + std::to_string(total);
+}
+
+std::string FormatNotSaved(const std::string& names) {
+    return "These pictures could not be downloaded and were not saved:\n" + names;
+}
+
+std::string FormatCannotWrite(const std::string& path) {
+    return "Cannot write the file " + path + ".\nThe save has stopped.";
+}
+
+}  // namespace vx

@@ -1,0 +1,284 @@
+// The picker window through the real library: what a data source's user sees after
+// UI_CONNECT, the grid's pixels, clicks with the control and shift keys, paging, the
+// progress window, and the start-up without a camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "browser/geometry.h"
+#include "browser/labels.h"
+#include "tests/picker_wine/picker_host.h"
+#include "tests/wine_support/files.h"
+#include "tests/wine_support/folder_browser.h"
+#include "tests/wine_support/message_boxes.h"
+
+namespace vx::test {
+namespace {
+
+constexpr char kNoCamera[] =
+    "Can not find digital camera!\nTIP:\n(1)Please restart your computer.\n"
+    "(2)Check if digital camera is powered on already.\n"
+    "(3)Check if the USB cable is connected properly.\n"
+    "(4)Turn off camera. Reset and plug it again.";
+
+constexpr int kFrameWidth = 100;
+constexpr int kFrameHeight = 104;
+const Rgb kLabelGreen{0, 225, 0};
+
+std::string WindowText(HWND window) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+RECT ClientRectOf(HWND window, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+Point FrameAt(int cell) {
+    return FrameOrigin({14, 14}, cell, kFrameWidth, kFrameHeight);
+}
+
+// Pixels of a frame on the screen that differ from the frame bitmap, leaving out the
+// rectangle where the cell's thumbnail is drawn over it, and, when given, looking only
+// inside `onlyIn`.
+int FrameMismatches(const Screenshot& shot, const Screenshot& frame, int cell, RECT thumbnail,
+                    std::optional<RECT> onlyIn = std::nullopt) {
+    const Point at = FrameAt(cell);
+    int mismatches = 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const POINT p{at.x + x, at.y + y};
+            if (PtInRect(&thumbnail, p))
+                continue;
+            if (onlyIn && !PtInRect(&*onlyIn, p))
+                continue;
+            if (shot.At(p.x, p.y) != frame.At(x, y))
+                ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+// The thumbnail's rectangle in the cell, from the bitmap the picker makes.
+RECT ThumbnailRect(int cell, const DibImage& thumbnail) {
+    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    return RECT{at.x, at.y, at.x + thumbnail.width(), at.y + thumbnail.height()};
+}
+
+int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
+    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    int mismatches = 0;
+    for (int y = 0; y < thumbnail.height(); ++y) {
+        const std::uint8_t* row = thumbnail.RowFromTop(y);
+        for (int x = 0; x < thumbnail.width(); ++x) {
+            const Rgb expected{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+            if (shot.At(at.x + x, at.y + y) != expected)
+                ++mismatches;
+        }
+    }
+    return mismatches;
+}
+
+int LabelPixels(const Screenshot& shot, int cell) {
+    const Point p = kGridPoints[static_cast<std::size_t>(cell)];
+    const RECT label{p.x + kLabelOffset.x, p.y + kLabelOffset.y, p.x + kLabelOffset.x + 100,
+                     p.y + kLabelOffset.y + 16};
+    return shot.Count(label, kLabelGreen);
+}
+
+class PickerWindow : public PickerTest {};
+
+TEST_F(PickerWindow, OpensOnTheCameraWithTheTemplatesControls) {
+    ThreadBoxAnswerer user({});
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_EQ(user.Deviations(), "");
+    EXPECT_EQ(WindowText(window_), "VX2917  V2.08 -- KESTRA");
+    EXPECT_TRUE(IsWindowVisible(window_));
+
+    const RECT grid = ClientRectOf(window_, Item(1004));
+    EXPECT_EQ(grid.left, 14);
+    EXPECT_EQ(grid.top, 14);
+    EXPECT_EQ(grid.right - grid.left, 348);
+    EXPECT_EQ(grid.bottom - grid.top, 402);
+    EXPECT_FALSE(IsWindowVisible(Item(1004)));
+
+    // 30 pictures on the first row: both paging buttons shown, only NEXT enabled.
+    struct Expected {
+        int id;
+        bool visible;
+        bool enabled;
+    };
+    for (const Expected& e :
+         {Expected{1020, true, false}, Expected{1021, true, true}, Expected{1008, true, false},
+          Expected{1009, true, false}, Expected{1000, true, true}, Expected{1001, true, true},
+          Expected{1002, true, true}, Expected{1006, true, true}, Expected{1007, true, true},
+          Expected{1011, true, true}, Expected{1014, true, true}}) {
+        SCOPED_TRACE(e.id);
+        ASSERT_NE(Item(e.id), nullptr);
+        EXPECT_EQ(IsWindowVisible(Item(e.id)) != FALSE, e.visible);
+        EXPECT_EQ(IsWindowEnabled(Item(e.id)) != FALSE, e.enabled);
+    }
+    // Buttons take the size of their "U" bitmap.
+    RECT exitButton{};
+    GetWindowRect(Item(1000), &exitButton);
+    EXPECT_EQ(exitButton.right - exitButton.left, 111);
+    EXPECT_EQ(exitButton.bottom - exitButton.top, 29);
+}
+
+TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
+    EXPECT_EQ(Connect(0x10000), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, "VX2917  V2.08 -- KESTRA"), nullptr);
+    EXPECT_TRUE(StiLog().empty()) << "the camera was opened without a window";
+    EXPECT_EQ(Disconnect(), FALSE);
+}
+
+TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_NE(Disconnect(), FALSE);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(Disconnect(), FALSE) << "a second disconnect has no window to destroy";
+    ASSERT_NE(Connect(), nullptr);
+    const std::vector<std::string> log = StiLog();
+    const auto creates = std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("create ", 0) == 0;
+    });
+    EXPECT_EQ(creates, 2) << "each window finds the camera afresh";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.rfind("breach", 0) == 0; }),
+              0);
+    EXPECT_TRUE(IsWindowEnabled(Item(1021)));
+}
+
+TEST_F(PickerWindow, GridShowsFramesThumbnailsAndLabels) {
+    ASSERT_NE(Connect(), nullptr);
+    const Screenshot shot = Shot("picker_grid");
+    const Screenshot frame = LibraryBitmap(168);
+    ASSERT_EQ(frame.Width(), kFrameWidth);
+    const std::vector<std::string> names = CardPictureNames(card_);
+    for (int cell = 0; cell < kGridCells; ++cell) {
+        SCOPED_TRACE(names[static_cast<std::size_t>(cell)]);
+        const DibImage thumbnail = ExpectedThumbnail(card_, names[static_cast<std::size_t>(cell)]);
+        ASSERT_FALSE(thumbnail.empty());
+        EXPECT_EQ(FrameMismatches(shot, frame, cell, ThumbnailRect(cell, thumbnail)), 0);
+        EXPECT_EQ(ThumbnailMismatches(shot, cell, thumbnail), 0);
+        EXPECT_GT(LabelPixels(shot, cell), 20);
+    }
+}
+
+TEST_F(PickerWindow, ClicksWithControlAndShiftMarkTheirFrames) {
+    ASSERT_NE(Connect(), nullptr);
+    const Screenshot plain = LibraryBitmap(168);
+    const Screenshot selected = LibraryBitmap(158);
+    const std::vector<std::string> names = CardPictureNames(card_);
+    // A click repaints the frame areas of the cells (not the whole frames), at once.
+    const auto marked = [&](const Screenshot& shot) {
+        std::vector<int> cells;
+        for (int cell = 0; cell < kGridCells; ++cell) {
+            const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(cell)]);
+            const RECT r = ThumbnailRect(cell, t);
+            const Rect c = CellRect(cell);
+            const RECT area{c.left, c.top, c.right, c.bottom};
+            if (FrameMismatches(shot, selected, cell, r, area) == 0)
+                cells.push_back(cell);
+            else
+                EXPECT_EQ(FrameMismatches(shot, plain, cell, r, area), 0) << "cell " << cell;
+        }
+        return cells;
+    };
+    Click(4);
+    EXPECT_EQ(marked(Shot("picker_click_plain")), (std::vector<int>{4}));
+    Click(0, MK_CONTROL);
+    EXPECT_EQ(marked(Shot("picker_click_control")), (std::vector<int>{0, 4}));
+    Click(8, MK_SHIFT);  // from the latest click not beyond it (4) to 8
+    EXPECT_EQ(marked(Shot("picker_click_shift")), (std::vector<int>{4, 5, 6, 7, 8}));
+
+    // A press on one picture released over another selects nothing.
+    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21 + 43, 35 + 31));
+    SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(141 + 43, 35 + 31));
+    EXPECT_EQ(marked(Shot("picker_click_moved")), (std::vector<int>{4, 5, 6, 7, 8}));
+}
+
+TEST_F(PickerWindow, PagingMovesTheGridByRows) {
+    ASSERT_NE(Connect(), nullptr);
+    const std::vector<std::string> names = CardPictureNames(card_);
+    const auto firstCellShows = [&](int index) {
+        const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(index)]);
+        return ThumbnailMismatches(Shot("picker_paging"), 0, t) == 0;
+    };
+    Command(1021);  // NEXT
+    EXPECT_TRUE(firstCellShows(3));
+    EXPECT_TRUE(IsWindowEnabled(Item(1020)));
+    Command(1023);  // last rows: 30 pictures end on position 22
+    EXPECT_TRUE(firstCellShows(21));
+    EXPECT_FALSE(IsWindowEnabled(Item(1021)));
+    Command(1020);  // PREV
+    EXPECT_TRUE(firstCellShows(18));
+    Command(1022);  // first rows
+    EXPECT_TRUE(firstCellShows(0));
+    EXPECT_FALSE(IsWindowEnabled(Item(1020)));
+}
+
+TEST_F(PickerWindow, DownloadShowsItsProgressPictureByPicture) {
+    UseUsbCard(12);
+    ProgressTexts progress;
+    ASSERT_NE(Connect(), nullptr);
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 12; ++k)
+        expected.push_back(std::to_string(k) + " of 12");
+    EXPECT_EQ(progress.texts(), expected);
+    EXPECT_GE(progress.windowsShown(), 1);
+    EXPECT_TRUE(IsWindowEnabled(Item(1021)));
+    EXPECT_FALSE(IsWindowEnabled(Item(1020)));
+}
+
+TEST_F(PickerWindow, WithoutACameraOnlyTheStartUpMessageShows) {
+    NoUsbCamera();
+    ThreadBoxAnswerer user({{kNoCamera, IDOK}});
+    ProgressTexts progress;
+    ASSERT_NE(Connect(), nullptr);
+    EXPECT_EQ(user.Deviations(), "");
+    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(progress.windowsShown(), 0) << "nothing was downloaded";
+    // Every button stays usable: the user may plug the camera in and try again.
+    EXPECT_TRUE(IsWindowEnabled(Item(1006)));
+    EXPECT_TRUE(IsWindowEnabled(Item(1011)));
+    Shot("picker_no_camera");
+}
+
+TEST_F(PickerWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder target("target");
+    Click(0);
+    {
+        ThreadFolderBrowserAnswerer browser(target.Path());
+        Command(1007);
+        EXPECT_EQ(browser.answered(), 1);
+        EXPECT_EQ(browser.owner(), nullptr) << "the picker opens the browser without an owner";
+        EXPECT_EQ(browser.statusText(), FolderStatusText(target.Path()));
+    }
+    const std::string name = CardPictureNames(card_)[0];
+    EXPECT_EQ(FirstDifference(ReadBytes(card_ + "\\" + name + ".JPG"),
+                              ReadBytes(target / (name + ".jpg"))),
+              "");
+    EXPECT_EQ(FileNames(target.Path()), (std::vector<std::string>{name + ".jpg"}));
+
+    Click(1);
+    {
+        ThreadFolderBrowserAnswerer browser("");
+        Command(1007);
+        EXPECT_EQ(browser.answered(), 1);
+    }
+    EXPECT_EQ(FileNames(target.Path()).size(), 1u) << "a cancelled save writes nothing";
+    const Screenshot shot = Shot("picker_after_cancel");
+    const DibImage t = ExpectedThumbnail(card_, CardPictureNames(card_)[1]);
+    EXPECT_EQ(FrameMismatches(shot, LibraryBitmap(168), 1, ThumbnailRect(1, t)), 0)
+        << "the selection is cleared after a cancelled save";
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,78 @@
+#include "tests/wine_support/folder_browser.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+
+namespace vx::test {
+namespace {
+
+thread_local ThreadFolderBrowserAnswerer* activeBrowserAnswerer = nullptr;
+constexpr int kStatusId = 0x3743;
+
+}  // namespace
+
+bool IsFolderBrowser(HWND window) {
+    char cls[16] = {};
+    char caption[64] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    GetWindowTextA(window, caption, sizeof caption);
+    return std::strcmp(cls, "#32770") == 0 && std::strcmp(caption, "Browse for Folder") == 0 &&
+           IsWindowVisible(window);
+}
+
+ThreadFolderBrowserAnswerer::ThreadFolderBrowserAnswerer(std::string folder)
+    : folder_(std::move(folder)) {
+    activeBrowserAnswerer = this;
+    timer_ = SetTimer(nullptr, 0, 40, &ThreadFolderBrowserAnswerer::Tick);
+}
+
+ThreadFolderBrowserAnswerer::~ThreadFolderBrowserAnswerer() {
+    KillTimer(nullptr, timer_);
+    if (activeBrowserAnswerer == this)
+        activeBrowserAnswerer = nullptr;
+}
+
+void CALLBACK ThreadFolderBrowserAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (activeBrowserAnswerer != nullptr)
+        EnumThreadWindows(GetCurrentThreadId(), &ThreadFolderBrowserAnswerer::Visit,
+                          reinterpret_cast<LPARAM>(activeBrowserAnswerer));
+}
+
+BOOL CALLBACK ThreadFolderBrowserAnswerer::Visit(HWND window, LPARAM self) {
+    if (!IsFolderBrowser(window))
+        return TRUE;
+    reinterpret_cast<ThreadFolderBrowserAnswerer*>(self)->Step(window);
+    return FALSE;
+}
+
+// One step a tick: select, then (after the selection has reached the browser's
+// callback) confirm; or cancel at once.
+void ThreadFolderBrowserAnswerer::Step(HWND browser) {
+    if (browser != current_) {
+        current_ = browser;
+        stage_ = 0;
+        owner_ = GetWindow(browser, GW_OWNER);
+    }
+    char status[MAX_PATH] = {};
+    GetDlgItemTextA(browser, kStatusId, status, sizeof status);
+    statusText_ = status;
+    if (folder_.empty()) {
+        if (stage_ == 0) {
+            ++answered_;
+            PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
+        }
+        stage_ = 2;
+        return;
+    }
+    if (stage_ == 0) {
+        PostMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
+        stage_ = 1;
+    } else if (stage_ == 1) {
+        ++answered_;
+        PostMessageA(browser, WM_COMMAND, IDOK, 0);
+        stage_ = 2;
+    }
+}
+
+}  // namespace vx::test
