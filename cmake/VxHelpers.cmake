@@ -66,10 +66,11 @@ endfunction()
 # objdump (the i686 build cannot run here): machine type and, if given, exactly these
 # exports, the first at ordinal 1, the next at 2, and so on.
 function(vx_pe_check name target machine)
+    # The export names may follow the keyword or stand on their own.
     cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}
-                     $<TARGET_FILE:${target}> ${machine} ${P_EXPORTS})
+                     $<TARGET_FILE:${target}> ${machine} ${P_UNPARSED_ARGUMENTS} ${P_EXPORTS})
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 
