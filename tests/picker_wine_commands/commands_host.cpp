@@ -1,17 +1,13 @@
 #include "tests/picker_wine_commands/commands_host.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "browser/geometry.h"
-#include "browser/labels.h"
 #include "catalogue/make_thumbnail.h"
 #include "jpeg/jpeg_decoder.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/wine_support/files.h"
-#include "tests/wine_support/folder_browser.h"
 #include "tests/wine_support/temp_folder.h"
 
 namespace vx::test {
@@ -62,18 +58,6 @@ LRESULT CALLBACK WatchProgressText(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-FolderChoice* g_folderChoice = nullptr;
-constexpr int kStatusId = 0x3743;
-// Ticks of 40 ms the selection may take to show before the browser is confirmed anyway.
-constexpr int kSelectionWaitTicks = 125;
-
-BOOL CALLBACK FindFolderBrowser(HWND window, LPARAM found) {
-    if (!IsFolderBrowser(window))
-        return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 constexpr int kFrameWidth = 100;
 constexpr int kFrameHeight = 104;
 constexpr int kLabelWidth = 118;
@@ -95,50 +79,6 @@ BoxMoments::~BoxMoments() {
 
 const std::vector<std::size_t>& BoxMoments::values() const {
     return g_samples;
-}
-
-FolderChoice::FolderChoice(std::string folder) : folder_(std::move(folder)) {
-    g_folderChoice = this;
-    timer_ = SetTimer(nullptr, 0, 40, &FolderChoice::Tick);
-}
-
-FolderChoice::~FolderChoice() {
-    KillTimer(nullptr, timer_);
-    if (g_folderChoice == this)
-        g_folderChoice = nullptr;
-}
-
-void CALLBACK FolderChoice::Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND browser = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindFolderBrowser, reinterpret_cast<LPARAM>(&browser));
-    if (browser != nullptr && g_folderChoice != nullptr)
-        g_folderChoice->Step(browser);
-}
-
-void FolderChoice::Step(HWND browser) {
-    if (browser != current_) {
-        current_ = browser;
-        waited_ = 0;
-        posted_ = false;
-        done_ = false;
-    }
-    if (done_)
-        return;
-    if (folder_.empty()) {
-        PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
-    } else if (!posted_) {
-        PostMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
-        posted_ = true;
-        return;
-    } else {
-        char status[MAX_PATH] = {};
-        GetDlgItemTextA(browser, kStatusId, status, sizeof status);
-        if (status != FolderStatusText(folder_) && ++waited_ < kSelectionWaitTicks)
-            return;
-        PostMessageA(browser, WM_COMMAND, IDOK, 0);
-    }
-    done_ = true;
-    ++answered_;
 }
 
 AtFirstProgressText::AtFirstProgressText(std::function<void()> action) {

@@ -36,33 +36,6 @@ class BoxMoments {
     HHOOK hook_ = nullptr;
 };
 
-// Plays the user at the picker's folder picker (the shell's "Browse for Folder") of
-// this thread, like ThreadFolderBrowserAnswerer, but confirms a folder only once the
-// picker's status line shows it: the shell may take longer than a timer tick to
-// open the folder's branch of its tree, and a confirmation before that returns
-// whatever was selected then. An empty folder cancels.
-class FolderChoice {
-  public:
-    explicit FolderChoice(std::string folder);
-    ~FolderChoice();
-    FolderChoice(const FolderChoice&) = delete;
-    FolderChoice& operator=(const FolderChoice&) = delete;
-    // How often a browser was seen and answered.
-    int answered() const { return answered_; }
-
-  private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-    void Step(HWND browser);
-
-    std::string folder_;
-    UINT_PTR timer_ = 0;
-    HWND current_ = nullptr;
-    int waited_ = 0;
-    bool posted_ = false;
-    bool done_ = false;
-    int answered_ = 0;
-};
-
 // Runs an action once, inside the command under test, when the progress window first
 // shows a text (a download has begun and nothing is written yet).
 class AtFirstProgressText {

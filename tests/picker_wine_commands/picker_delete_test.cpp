@@ -83,7 +83,7 @@ TEST_F(PickerDelete, SaveAndDeleteWantASelection) {
     for (int command : {1002, 1007}) {
         SCOPED_TRACE(command);
         ThreadBoxAnswerer user({{"Select at least one image!", IDOK}});
-        FolderChoice browser("");
+        ThreadFolderBrowserAnswerer browser("");
         Command(command);
         EXPECT_EQ(user.Deviations(), "");
         EXPECT_EQ(browser.answered(), 0) << "no folder is asked for";

@@ -143,7 +143,7 @@ TEST_F(PickerFolderLoad, LoadAfterASaveListsTheFolderSavedInto) {
     Click(5, MK_CONTROL);
     {
         ThreadBoxAnswerer user({});
-        FolderChoice browser(target.Path());
+        ThreadFolderBrowserAnswerer browser(target.Path());
         Command(1007);
         EXPECT_EQ(user.Deviations(), "");
     }

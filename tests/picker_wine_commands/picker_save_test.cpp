@@ -34,7 +34,7 @@ class PickerSave : public PickerTest {
     // Saves what is selected into `folder`, answering the boxes as scripted.
     std::vector<BoxSeen> Save(const std::string& folder, const std::vector<BoxAnswer>& script) {
         ThreadBoxAnswerer user(script);
-        FolderChoice browser(folder);
+        ThreadFolderBrowserAnswerer browser(folder);
         Command(1007);
         EXPECT_EQ(browser.answered(), 1);
         EXPECT_EQ(user.Deviations(), "");

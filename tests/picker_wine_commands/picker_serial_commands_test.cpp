@@ -59,7 +59,7 @@ TEST_F(PickerSerialCommands, SaveGoesOnAfterADownloadThatFails) {
     Click(1, MK_CONTROL);
     {
         ThreadBoxAnswerer user({{"Download Error!", IDOK}, {FormatNotSaved(Name(0) + "\n"), IDOK}});
-        FolderChoice browser(target.Path());
+        ThreadFolderBrowserAnswerer browser(target.Path());
         Command(1007);
         EXPECT_EQ(user.Deviations(), "");
     }

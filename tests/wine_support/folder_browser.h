@@ -1,8 +1,8 @@
 #pragma once
 // Plays the user at the shell's folder browser ("Browse for Folder") of the calling
 // thread: while it lives, a timer of the thread finds the browser when it opens
-// (inside the modal loop of the call under test), selects a folder in it and confirms,
-// or cancels.
+// (inside the modal loop of the call under test), selects a folder in it and confirms
+// once the browser's status line names that folder (at most 5 s later), or cancels.
 
 #include <windows.h>
 
@@ -33,6 +33,7 @@ class ThreadFolderBrowserAnswerer {
     UINT_PTR timer_ = 0;
     HWND current_ = nullptr;
     int stage_ = 0;
+    int waited_ = 0;  // ticks since the selection was posted
     int answered_ = 0;
     HWND owner_ = nullptr;
     std::string statusText_;
