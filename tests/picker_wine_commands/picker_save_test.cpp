@@ -37,7 +37,8 @@ class PickerSave : public PickerTest {
         ThreadFolderBrowserAnswerer browser(folder);
         Command(1007);
         EXPECT_EQ(browser.answered(), 1);
-        EXPECT_EQ(user.Deviations(), "");
+        EXPECT_EQ(user.Deviations(), "")
+            << "the folder browser's status line: " << browser.statusText();
         return user.Seen();
     }
 
@@ -216,23 +217,35 @@ TEST_F(PickerSave, UnwritableTargetStopsTheSave) {
     }
 }
 
-// Runs with the test drive R: (with-test-drive): the drive root is a folder text of
-// three characters, and the files go straight behind it.
+// The root of drive C: is a folder text of three characters that already ends in a
+// backslash: the files go straight behind it.
 TEST_F(PickerSave, IntoADriveRootAddsNoSecondBackslash) {
-    ASSERT_NE(GetFileAttributesA("R:\\"), INVALID_FILE_ATTRIBUTES) << "no test drive R:";
+    const std::string root = "C:\\";
+    const std::vector<std::string> saved = {Name(4) + ".jpg", Name(5) + ".jpg"};
+    struct Remove {
+        const std::vector<std::string>& files;
+        ~Remove() {
+            for (const std::string& file : files)
+                DeleteFileA(("C:\\" + file).c_str());
+        }
+    } remove{saved};
+    for (const std::string& file : saved)
+        DeleteFileA((root + file).c_str());
+    std::vector<std::string> before = FileNames("C:");
+
     ASSERT_NE(Connect(), nullptr);
     Click(4);
     Click(5, MK_CONTROL);
     const Bytes old = {'o', 'l', 'd'};
-    ASSERT_TRUE(WriteBytes("R:\\" + Name(5) + ".jpg", old));
-    const std::vector<BoxSeen> seen =
-        Save("R:\\", {{FormatOverwriteQuestion("R:\\" + Name(5) + ".jpg"), IDYES}});
+    ASSERT_TRUE(WriteBytes(root + saved[1], old));
+    Save(root, {{FormatOverwriteQuestion(root + saved[1]), IDYES}});
     for (int index : {4, 5}) {
         SCOPED_TRACE(Name(index));
-        EXPECT_EQ(FirstDifference(CardPicture(index), ReadBytes("R:\\" + Name(index) + ".jpg")),
-                  "");
+        EXPECT_EQ(FirstDifference(CardPicture(index), ReadBytes(root + Name(index) + ".jpg")), "");
     }
-    EXPECT_EQ(FileNames("R:\\"), (std::vector<std::string>{Name(4) + ".jpg", Name(5) + ".jpg"}));
+    before.insert(before.end(), saved.begin(), saved.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(FileNames("C:"), before) << "the two pictures and nothing else";
 }
 
 }  // namespace
