@@ -198,21 +198,6 @@ DibImage ExpectedFileThumbnail(const std::string& path) {
     return thumbnail ? std::move(*thumbnail) : DibImage{};
 }
 
-int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
-    if (thumbnail.empty())
-        return -1;
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
-    int mismatches = 0;
-    for (int y = 0; y < thumbnail.height(); ++y) {
-        const std::uint8_t* row = thumbnail.RowFromTop(y);
-        for (int x = 0; x < thumbnail.width(); ++x) {
-            if (shot.At(at.x + x, at.y + y) != Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]})
-                ++mismatches;
-        }
-    }
-    return mismatches;
-}
-
 std::vector<int> SelectedCells(const Screenshot& shot, const std::vector<DibImage>& thumbnails) {
     static const Screenshot selected = LibraryBitmap(158);
     std::vector<int> cells;

@@ -102,8 +102,6 @@ class SampleFolder {
 // The grid thumbnail the picker makes of a JPEG file it loads from a folder.
 DibImage ExpectedFileThumbnail(const std::string& path);
 
-// Pixels of a thumbnail on the screen that differ from the bitmap.
-int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail);
 
 // The cells whose frame area shows the selected frame (bitmap 158); `thumbnails` are
 // the pictures the cells show (left out of the comparison), one per filled cell.
