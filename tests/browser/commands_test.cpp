@@ -33,7 +33,7 @@ const Bytes& CardFile(const BrowserRig& r, int i) {
 
 std::vector<std::string> DeleteEscapes(const BrowserRig& r) {
     std::vector<std::string> deletes;
-    for (const std::string& call : testing::Describe(r.camera.usb.calls())) {
+    for (const std::string& call : Describe(r.camera.usb.calls())) {
         if (call.rfind("Escape 1010", 0) == 0)
             deletes.push_back(call);
     }
@@ -148,7 +148,7 @@ TEST(DownloadFromCamera, CorruptedThumbnailsAreLeftOutAndReportedOnce) {
     for (int i = 1; i <= 5; ++i) {
         const bool broken = i == 2 || i == 4;
         r.camera.card.AddPicture(
-            testing::Key(i), PictureJpeg(i),
+            Key(i), PictureJpeg(i),
             vc::Card::MakeThumbnailFile(broken ? BrokenJpeg() : PictureJpeg(i)));
     }
     r.OpenUsb();

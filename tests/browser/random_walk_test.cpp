@@ -110,7 +110,7 @@ class Walk {
         vc::Card card;
         for (int i = 1; i <= n; ++i) {
             card.AddPicture(
-                testing::Key(i), Chance(10) ? BrokenJpeg() : PictureJpeg(i),
+                Key(i), Chance(10) ? BrokenJpeg() : PictureJpeg(i),
                 vc::Card::MakeThumbnailFile(Chance(10) ? BrokenJpeg() : PictureJpeg(i)));
         }
         r_.camera.card = std::move(card);
