@@ -63,11 +63,13 @@ function(vx_wine_test name)
 endfunction()
 
 # vx_pe_check(NAME TARGET MACHINE [EXPORTS name...]): inspects a built PE file with
-# objdump (the i686 build cannot run here): machine type and, if given, exact exports.
+# objdump (the i686 build cannot run here): machine type and, if given, exactly these
+# exports, the first at ordinal 1, the next at 2, and so on.
 function(vx_pe_check name target machine)
+    cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}
-                     $<TARGET_FILE:${target}> ${machine} ${ARGN})
+                     $<TARGET_FILE:${target}> ${machine} ${P_EXPORTS})
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 

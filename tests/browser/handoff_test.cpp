@@ -19,8 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
-
 TEST(Acquire, ChecksTheSelectionBeforeTellingTheDataSource) {
     const struct {
         const char* name;
