@@ -90,10 +90,12 @@ VX_STI_DEVICES=none VX_WINEPREFIX=$WINEPREFIX VX_SERIAL_CAMERA=$SERIAL_CAMERA \
     </dev/null >"$WORK/twain-serial.out" 2>&1 &
 app_pid=$!
 BACKGROUND+=("$app_pid")
-# At the line rate each 28672-byte thumbnail file takes about 2.7 s.
-if text=$(wait_text "Downloading..." 1008 '^2 of 3$' 60); then
+# At the line rate each 28672-byte thumbnail file takes about 2.7 s. The window's text
+# line is set before each thumbnail but repainted only when the program next handles
+# its messages, so the screen may still show the count before.
+if wait_text "Downloading..." 1008 '^2 of 3$' 60 >/dev/null; then
     shot "$serial_out/01-downloading-thumbnails.png" "$VX_CAPTION" "Downloading..."
-    say "     the start-up shows \"Downloading...\" with \"$text\""
+    say "     the start-up counts the thumbnails in \"Downloading...\" (k of 3)"
 else
     problem "no \"k of N\" progress while the thumbnails came over the serial line"
 fi
@@ -105,7 +107,7 @@ if wait_window "$VX_CAPTION" 60000 && wait_gone "Downloading..." 60000; then
     click_control "$VX_CAPTION" $PICKER_ACQUIRE
     if text=$(wait_text "Downloading..." 1008 '^[4-9][0-9]% of SDSC0002$' 60); then
         shot "$serial_out/04-downloading-pictures.png" "$VX_CAPTION" "Downloading..."
-        say "     the transfer shows \"Downloading...\" with \"$text\""
+        say "     the transfer shows its progress in \"Downloading...\": \"$text\""
     else
         problem "no progress while the pictures came over the serial line"
     fi
