@@ -34,14 +34,15 @@ Bytes BrokenJpeg() {
 }
 
 std::string PictureName(int i) {
-    return "S" + Key(i);
+    std::string name = "S";  // appended to, not prefixed: GCC 12 warns on "S" + key
+    name += Key(i);
+    return name;
 }
 
 vc::Card CameraCard(int n) {
     vc::Card card;
     for (int i = 1; i <= n; ++i)
-        card.AddPicture(Key(i), PictureJpeg(i),
-                        vc::Card::MakeThumbnailFile(PictureJpeg(i + 100)));
+        card.AddPicture(Key(i), PictureJpeg(i), vc::Card::MakeThumbnailFile(PictureJpeg(i + 100)));
     return card;
 }
 

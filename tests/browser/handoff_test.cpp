@@ -19,6 +19,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
+constexpr auto& kIds = kQuellamBrowser.ids;
+
 TEST(Acquire, ChecksTheSelectionBeforeTellingTheDataSource) {
     const struct {
         const char* name;
@@ -217,8 +219,7 @@ TEST(HandOff, OverSerialGetImageInfoFetchesOverTheSerialLink) {
 
 TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     BrowserRig r;
-    r.camera.card.AddPicture(Key(1), BrokenJpeg(),
-                             vc::Card::MakeThumbnailFile(PictureJpeg(1)));
+    r.camera.card.AddPicture(Key(1), BrokenJpeg(), vc::Card::MakeThumbnailFile(PictureJpeg(1)));
     r.OpenUsb();
     r.browser.DownloadFromCamera();
     ASSERT_EQ(r.browser.catalogue().count(), 1);

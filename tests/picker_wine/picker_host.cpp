@@ -109,6 +109,8 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
 }
 
 int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
+    if (thumbnail.empty())
+        return -1;  // nothing to compare with is no match
     const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
     int mismatches = 0;
     for (int y = 0; y < thumbnail.height(); ++y) {

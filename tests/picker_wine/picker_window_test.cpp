@@ -118,7 +118,16 @@ TEST_F(PickerWindow, OpensOnTheCameraWithTheTemplatesControls) {
 
 TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     EXPECT_EQ(Connect(0x10000), nullptr);
-    EXPECT_EQ(FindWindowA(nullptr, "VX2917  V2.08 -- KESTRA"), nullptr);
+    int pickers = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM count) {
+            if (WindowText(window) == "VX2917  V2.08 -- KESTRA")
+                ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&pickers));
+    EXPECT_EQ(pickers, 0) << "no picker window was made";
     EXPECT_TRUE(StiLog().empty()) << "the camera was opened without a window";
     EXPECT_EQ(Disconnect(), FALSE);
 }
