@@ -1,133 +1,125 @@
 #!/usr/bin/env bash
-# The demo, in a throwaway Wine prefix:
-# 1. The camera: a card made from sample photographs is served over USB by the Still
-#    Image stand-in; camtool lists it, fetches every thumbnail (decoded by the
-#    system's own JPEG decoder and reduced for the grid) and two pictures, which must
-#    be byte for byte the card's files. Results land in build/demo/.
-# 2. The uninstall: the prefix is seeded with a camera driver installation (device
-#    keys, driver class keys, Image class instances, read-only INF/PNF files, the
-#    stored INF copy, a registered uninstaller) and decoys; Tidrek.exe runs, the
-#    confirmation is answered Yes, and what went is listed.
-# Expects the win64 build and DISPLAY (./dev demo provides both).
+# demo.sh [--interactive]
+# The product at work in a throwaway Wine prefix, driven by a scripted user with real
+# mouse clicks and key presses (scripts/demo/user.sh):
+# 1. Pelorin opens on a camera card served over USB by the Still Image stand-in; the
+#    user selects pictures (plain, control and shift clicks, a page further down), saves
+#    them into the Documents folder, deletes one picture and opens the about box.
+# 2. A TWAIN application acquires pictures through the picker library, first over USB,
+#    then over RS-232 from the serial camera stand-in at the real line rate.
+# 3. Tidrek removes a seeded driver installation after its question is answered Yes.
+# Screenshots, saved and acquired files and report.txt land in build/demo/.
+# --interactive: Pelorin on the camera card over USB for a person to click through; the
+# demo ends when Pelorin closes.
+# Expects the win64 and native builds and DISPLAY (./dev demo provides them).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$ROOT/build/win64/bin"
+SERIAL_CAMERA="$ROOT/build/win64/host/serial_camera"
 VX_ROOT=$ROOT
 # shellcheck source=scripts/wine-env
 . "$ROOT/scripts/wine-env"
+INTERACTIVE=""
+[ "${1:-}" = --interactive ] && INTERACTIVE=1
 WORK=$(mktemp -d /tmp/vx2917-demo.XXXXXX)
+OUT="$ROOT/build/demo"
 vx_wine_env "$WORK/prefix"
+# shellcheck source=scripts/demo/user.sh
+. "$ROOT/scripts/demo/user.sh"
+
+# Everything the demo starts ends with it: the prefix's server takes every Windows
+# program along; background shell jobs (the serial stand-in wrapper) are then waited for.
+BACKGROUND=()
 cleanup() {
-    $WINESERVER -k >/dev/null 2>&1 || true
-    $WINESERVER -w >/dev/null 2>&1 || true
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
+    local pid
+    for pid in "${BACKGROUND[@]}"; do
+        wait_exit "$pid" 5 >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# The report: every line on the console and in build/demo/report.txt.
+PROBLEMS=0
+say() { echo "$*" | tee -a "$OUT/report.txt"; }
+problem() {
+    say "   PROBLEM: $*"
+    PROBLEMS=$((PROBLEMS + 1))
+}
+
+# make_card DIR ARGS...: a card from the sample photographs, made once and kept.
+make_card() {
+    local dir=$1
+    shift
+    [ -f "$dir/.complete" ] && return 0
+    echo "== making the card ${dir#"$ROOT"/} from sample photographs (once)"
+    rm -rf "$dir"
+    "$ROOT/scripts/make-card" "$dir" "$@" >/dev/null
+    touch "$dir/.complete"
+}
+
+# card_copy NAME CARD: a working copy of a card (deletions change only the copy).
+card_copy() {
+    rm -rf "${WORK:?}/$1"
+    mkdir -p "$WORK/$1"
+    cp "$2"/*.JPG "$WORK/$1/"
+    echo "$WORK/$1"
+}
+
+# The prefix's user folders are links to $HOME in a new prefix: a save into Documents
+# must stay inside the prefix, so they become plain folders.
+own_user_folders() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
+        if [ -L "$link" ]; then
+            rm "$link"
+            mkdir "$link"
+        fi
+    done
+}
+
+documents_dir() { echo "$WINEPREFIX/drive_c/users/$(id -un)/Documents"; }
 
 echo "== creating a throwaway Wine prefix"
 vx_make_prefix "$WINEPREFIX"
+own_user_folders
+# One persistent server for the whole demo: it reads the COM port mapping once, and the
+# serial stand-in's link must outlive the programs that come and go.
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w
+"$WINESERVER" -p
 vx_start_wine_services
 
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-OUT="$ROOT/build/demo"
-CARD="$OUT/card"
 mkdir -p "$OUT"
-if [ ! -f "$CARD/.complete" ]; then
-    echo "== making the demo card from sample photographs (once; kept in build/demo/card)"
-    rm -rf "$CARD"
-    "$ROOT/scripts/make-card" "$CARD" --count 12 >/dev/null
-    touch "$CARD/.complete"
+make_card "$OUT/card" --count 12
+
+if [ -n "$INTERACTIVE" ]; then
+    # shellcheck source=scripts/demo/interactive.sh
+    . "$ROOT/scripts/demo/interactive.sh"
+    exit 0
 fi
-rm -rf "$OUT/thumbnails" "$OUT/pictures"
-mkdir -p "$OUT/thumbnails" "$OUT/pictures"
-export VX_STI_CARD
-VX_STI_CARD=$(winpath "$CARD")
-camtool() { $WINE "$BIN/camtool.exe" --usb "$@" </dev/null; }
 
-echo "== the camera over USB (Still Image stand-in serving build/demo/card)"
-echo "-- camtool list:"
-camtool list 2>/dev/null | sed 's/^/   /'
-echo "-- camtool thumbs: every thumbnail fetched, decoded and reduced for the grid"
-camtool thumbs "$(winpath "$OUT/thumbnails")" 2>/dev/null | sed 's/^/   /'
-echo "   $(ls "$OUT/thumbnails" | wc -l) thumbnails in build/demo/thumbnails"
-if [ -x /usr/bin/montage ]; then
-    /usr/bin/montage "$OUT"/thumbnails/*.bmp -tile 4x -geometry +4+4 -background '#202020' \
-        "$OUT/contact-sheet.png" && echo "   contact sheet: build/demo/contact-sheet.png"
-fi
-echo "-- camtool get SDSC0003 SDSC0007: whole pictures, compared with the card's files"
-camtool get SDSC0003 SDSC0007 "$(winpath "$OUT/pictures")" 2>/dev/null | sed 's/^/   /'
-for name in SDSC0003 SDSC0007; do
-    if cmp -s "$OUT/pictures/$name.jpg" "$CARD/S${name:1}.JPG"; then
-        echo "   $name.jpg: $(stat -c %s "$OUT/pictures/$name.jpg") bytes, identical to the card"
-    else
-        echo "   $name.jpg: DIFFERS from the card"; exit 1
-    fi
-done
-$WINE "$BIN/jpeg2bmp.exe" "$(winpath "$OUT/pictures/SDSC0007.jpg")" \
-    "$(winpath "$OUT/pictures/SDSC0007.bmp")" </dev/null >/dev/null 2>&1 &&
-    echo "   SDSC0007 decoded by the system's decoder: build/demo/pictures/SDSC0007.bmp"
+make_card "$OUT/serial-card" --count 3 --size 640x480
+rm -rf "$OUT/pelorin" "$OUT/saved" "$OUT/acquired" "$OUT/tidrek" "$OUT/report.txt" \
+    "$OUT/thumbnails" "$OUT/pictures" "$OUT/contact-sheet.png"
+say "VX2917 demo, $(date '+%Y-%m-%d %H:%M')"
 
-reg_add() { $WINE reg add "HKLM\\$1" "${@:2}" /f >/dev/null 2>&1; }
-IMAGE='SYSTEM\CurrentControlSet\Control\Class\{6bdd1fc6-810f-11d0-bec7-08002be2092f}'
-CLASS='System\CurrentControlSet\Services\Class'
+# shellcheck source=scripts/demo/pelorin.sh
+. "$ROOT/scripts/demo/pelorin.sh"
+# shellcheck source=scripts/demo/acquire.sh
+. "$ROOT/scripts/demo/acquire.sh"
+# shellcheck source=scripts/demo/cleaner.sh
+. "$ROOT/scripts/demo/cleaner.sh"
 
-echo "== seeding the camera's installation and some decoys"
-reg_add 'Enum\USB\VID_0D96&PID_4100\INST_0' /v Driver /d 'Image\0000'
-reg_add 'Enum\USB\VID_0D96&PID_4100\INST_10' /v Driver /d 'Image\0010'
-reg_add 'Enum\USB\VID_0D96&PID_4102'
-reg_add "$CLASS\\Image\\0000" /v Class /d Image
-reg_add "$CLASS\\Image\\0010" /v Class /d Image
-reg_add "$IMAGE\\0000" /v DriverDesc /d VX2917
-reg_add "$IMAGE\\0000" /v InfPath /d oem3.inf
-reg_add "$IMAGE\\0001" /v DriverDesc /d vx2917
-reg_add "$IMAGE\\0001" /v InfPath /d oem4.inf
-reg_add "$IMAGE\\0002" /v DriverDesc /d VX6158
-reg_add "$IMAGE\\0002" /v InfPath /d oem5.inf
-INF="$WINEPREFIX/drive_c/windows/inf"
-mkdir -p "$INF/other"
-for f in oem3.inf oem3.pnf oem4.inf oem4.pnf oem5.inf oem5.pnf; do echo "[Version]" >"$INF/$f"; done
-echo "[Version]" >"$INF/other/MicrosoftVX2917.inf"
-$WINE attrib +r 'C:\windows\inf\oem3.inf' >/dev/null 2>&1
-$WINE attrib +r 'C:\windows\inf\oem3.pnf' >/dev/null 2>&1
-cp "$BIN/cmdline_recorder.exe" "$WINEPREFIX/drive_c/uninstaller.exe"
-reg_add 'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' /v UninstallString \
-    /d 'C:\uninstaller.exe /remove C:\vx2917\install.log'
-export VX_RECORD_FILE='C:\uninstaller-calls.txt'
-
-snapshot() {
-    for k in 'Enum\USB\VID_0D96&PID_4100' 'Enum\USB\VID_0D96&PID_4100\INST_0' \
-             'Enum\USB\VID_0D96&PID_4100\INST_10' 'Enum\USB\VID_0D96&PID_4102' \
-             "$CLASS\\Image\\0000" "$CLASS\\Image\\0010" \
-             "$IMAGE\\0000" "$IMAGE\\0001" "$IMAGE\\0002"; do
-        if $WINE reg query "HKLM\\$k" >/dev/null 2>&1; then echo "key  HKLM\\$k"; fi
-    done
-    (cd "$INF" && ls oem3.* oem4.* oem5.* other/MicrosoftVX2917.inf 2>/dev/null || true) |
-        sed 's|^|file C:\\windows\\inf\\|; s|/|\\|g'
-    return 0
-}
-snapshot >"$WORK/before"
-echo "-- before:"; sed 's/^/   /' "$WORK/before"
-
-echo "== running Tidrek.exe (the demo answers its question with Yes)"
-$WINE "$BIN/click_box.exe" Tidrek yes </dev/null >"$WORK/click.txt" 2>&1 &
-clicker=$!
-$WINE "$BIN/Tidrek.exe" </dev/null >/dev/null 2>&1
-wait $clicker || true
-sed 's/^/   /' "$WORK/click.txt"
-# The uninstaller is started without waiting for it: give it a moment to write.
-for _ in $(seq 100); do
-    if [ -f "$WINEPREFIX/drive_c/uninstaller-calls.txt" ]; then break; fi
-    sleep 0.05
-done
-
-snapshot >"$WORK/after"
-echo "-- removed:"
-comm -23 <(sort "$WORK/before") <(sort "$WORK/after") | sed 's/^/   /'
-echo "-- kept:"
-comm -12 <(sort "$WORK/before") <(sort "$WORK/after") | sed 's/^/   /'
-echo "-- uninstaller started with command line:"
-if [ -f "$WINEPREFIX/drive_c/uninstaller-calls.txt" ]; then
-    sed 's/^/   /' "$WINEPREFIX/drive_c/uninstaller-calls.txt"
+say ""
+if [ "$PROBLEMS" -eq 0 ]; then
+    say "demo finished: everything as expected (build/demo/)"
 else
-    echo "   (not started)"
+    say "demo finished with $PROBLEMS problem(s): see above"
+    exit 1
 fi
