@@ -74,8 +74,8 @@ class CameraLink {
     // four-line message, serial once, nothing without a link.
     std::int32_t ListPictures(PictureList& head);
 
-    // --- transfer and delete (transfer_usb.cpp, transfer_serial.cpp, transfer.cpp,
-    //     thumbnail.cpp, delete_picture.cpp) ---
+    // --- transfer, decoding and delete (transfer.cpp, transfer_usb.cpp,
+    //     transfer_serial.cpp, thumbnail.cpp, decode_download.cpp, delete_picture.cpp) ---
     // `name` is an 8-character file name; with a progress window it is also shown.
     // Over the open link: USB, or serial selection then read; nothing without a link.
     PictureBytes ReadPicture(std::string_view name, std::uint32_t size, Progress* progress);

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "cleaner/messages.h"
 #include "cleaner/uninstall_command.h"
 
 namespace vx {
@@ -142,7 +143,7 @@ std::string PnfTwinName(const std::string& infName) {
 }
 
 bool RunCleaning(CleanerSystem& system) {
-    if (!system.user.AskYesNo(kConfirmQuestion))
+    if (!system.user.AskYesNo(kTextConfirmRemoval))
         return false;
     Cleaner cleaner(system);
     cleaner.RemoveUsbDevices();

@@ -9,7 +9,6 @@ namespace vx {
 
 // The still-image driver description that marks this camera's Image class instances.
 inline constexpr const char kCameraModel[] = "VX2917";
-inline constexpr const char kConfirmQuestion[] = "Confirm Device Removal ?";
 
 // Runs the whole pass. Returns false when the user did not answer Yes (nothing is
 // changed then), true otherwise. Items that cannot be read, built or removed are

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "winkit/message_box.h"
+#include "winkit/registry_key.h"
 
 namespace vx {
 namespace {
 
 class Win32RegistryKey final : public RegistryKey {
   public:
-    explicit Win32RegistryKey(HKEY key) : key_(key) {}
-    ~Win32RegistryKey() override { RegCloseKey(key_); }
+    explicit Win32RegistryKey(winkit::RegistryKey key) : key_(std::move(key)) {}
 
     std::optional<std::string> ReadString(const std::string& name, std::size_t capacity) override {
         std::vector<char> buffer(capacity);
         DWORD type = 0;
         DWORD size = static_cast<DWORD>(capacity);
-        const LONG result = RegQueryValueExA(key_, name.c_str(), nullptr, &type,
+        const LONG result = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type,
                                              reinterpret_cast<BYTE*>(buffer.data()), &size);
         if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
             return std::nullopt;
@@ -33,18 +33,16 @@ class Win32RegistryKey final : public RegistryKey {
     }
 
   private:
-    HKEY key_;
+    winkit::RegistryKey key_;
 };
 
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32Registry::OpenForQuery(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS) {
+    winkit::RegistryKey key = winkit::RegistryKey::Open(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE);
+    if (!key)
         return nullptr;
-    }
-    return std::make_unique<Win32RegistryKey>(key);
+    return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
 void Win32Registry::DeleteKey(const std::string& path) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace vx::virtualcam {
+namespace vx::test {
 namespace {
+
+using namespace vx::virtualcam;
 
 // How many of the next `occasions` strikes hit.
 int Hits(Fault& fault, int occasions, std::uint8_t command = 0) {
@@ -65,4 +67,4 @@ TEST(CameraSwitches, RejectsWhatItCannotRead) {
 }
 
 }  // namespace
-}  // namespace vx::virtualcam
+}  // namespace vx::test

@@ -18,8 +18,10 @@
 #include "jpeg/jpeg_decoder.h"
 #include "standins/virtual_camera/card.h"
 
-namespace vx::virtualcam {
+namespace vx::test {
 namespace {
+
+using namespace vx::virtualcam;
 
 namespace fs = std::filesystem;
 
@@ -143,4 +145,4 @@ TEST_F(CardMaker, RefusesWhatWouldNotMakeACameraName) {
 }
 
 }  // namespace
-}  // namespace vx::virtualcam
+}  // namespace vx::test

@@ -21,6 +21,7 @@
 
 #include "standins/virtual_camera/card.h"
 
+namespace vx::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -211,3 +212,4 @@ TEST_F(SerialCameraProgram, ScratchCardTakesTheDeletes) {
 }
 
 }  // namespace
+}  // namespace vx::test

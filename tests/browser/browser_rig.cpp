@@ -34,13 +34,13 @@ Bytes BrokenJpeg() {
 }
 
 std::string PictureName(int i) {
-    return "S" + testing::Key(i);
+    return "S" + Key(i);
 }
 
 vc::Card CameraCard(int n) {
     vc::Card card;
     for (int i = 1; i <= n; ++i)
-        card.AddPicture(testing::Key(i), PictureJpeg(i),
+        card.AddPicture(Key(i), PictureJpeg(i),
                         vc::Card::MakeThumbnailFile(PictureJpeg(i + 100)));
     return card;
 }
@@ -131,7 +131,7 @@ void BrowserRig::ClearLogs() {
 }
 
 int BrowserRig::BlockRequests(const std::string& name) const {
-    const std::vector<std::string> calls = testing::Describe(camera.usb.calls());
+    const std::vector<std::string> calls = Describe(camera.usb.calls());
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
         return c.rfind("Escape 1004 ", 0) == 0 && c.find(name) != std::string::npos;
     }));

@@ -64,7 +64,7 @@ struct BrowserRig {
     // The USB file-block requests for one card file ("SBCD0001").
     int BlockRequests(const std::string& name) const;
 
-    testing::Rig stand;  // the virtual camera, its still-image system, ports and clock
+    Rig stand;  // the virtual camera, its still-image system, ports and clock
     vc::VirtualCamera& camera = stand.camera;
     RecordingView view;
     MemoryFiles memory;

@@ -33,7 +33,7 @@ const Bytes& CardFile(const BrowserRig& r, int i) {
 
 std::vector<std::string> DeleteEscapes(const BrowserRig& r) {
     std::vector<std::string> deletes;
-    for (const std::string& call : testing::Describe(r.camera.usb.calls())) {
+    for (const std::string& call : Describe(r.camera.usb.calls())) {
         if (call.rfind("Escape 1010", 0) == 0)
             deletes.push_back(call);
     }
@@ -58,6 +58,61 @@ void ExpectSaveEndState(const BrowserRig& r, const std::string& name) {
         }
     }
     EXPECT_TRUE(IsConsistent(r.browser.catalogue())) << name;
+}
+
+TEST(StartUp, ListsTheCameraOnTheFirstLinkFoundOrSaysThereIsNone) {
+    const struct {
+        const char* name;
+        const BrowserConfig* config;
+        bool usb;
+        bool serial;
+        LinkMode mode;
+        int pictures;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"USB first", &kQuellamBrowser, true, true, LinkMode::Usb, 3, {}},
+        {"serial when USB finds nothing", &kQuellamBrowser, false, true, LinkMode::Serial, 3, {}},
+        {"neither", &kQuellamBrowser, false, false, LinkMode::None, 0, {kTextNoCamera}},
+        {"the stand-alone program over USB", &kPelorinBrowser, true, false, LinkMode::Usb, 3, {}},
+        {"the stand-alone program never tries serial",
+         &kPelorinBrowser,
+         false,
+         true,
+         LinkMode::None,
+         0,
+         {kTextNoCamera}},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r(*c.config);
+        r.camera.card = CameraCard(3);
+        if (!c.usb)
+            r.stand.sti.devices.clear();
+        r.stand.ports.Attach("COM1", c.serial ? &r.camera.serial : nullptr);
+        r.stand.ports.Attach("COM2", nullptr);
+        r.browser.StartUp();
+        EXPECT_EQ(r.browser.linkMode(), c.mode) << c.name;
+        EXPECT_EQ(r.browser.catalogue().count(), c.pictures) << c.name;
+        EXPECT_EQ(r.view.messages, c.messages) << c.name;
+        EXPECT_EQ(r.view.progress.created, c.pictures > 0 ? 1 : 0) << c.name;
+    }
+}
+
+TEST(Exit, TellsTheDataSourceOrClosesTheProgram) {
+    BrowserRig picker;
+    picker.browser.Exit();
+    EXPECT_THAT(picker.view.notifications,
+                ElementsAre(RecordingView::Notification{MSG_PICKER_CLOSE, 0}));
+    EXPECT_EQ(picker.view.programCloses, 0);
+
+    BrowserRig unreachable;
+    unreachable.view.dataSourceReachable = false;
+    unreachable.browser.Exit();
+    EXPECT_THAT(unreachable.view.messages, ElementsAre(kTextNoDataSource));
+
+    BrowserRig program(kPelorinBrowser);
+    program.browser.Exit();
+    EXPECT_THAT(program.view.notifications, IsEmpty());
+    EXPECT_EQ(program.view.programCloses, 1);
 }
 
 TEST(DownloadFromCamera, TwelvePicturesWithProgressThenTheFirstRowAndNextEnabled) {
@@ -93,7 +148,7 @@ TEST(DownloadFromCamera, CorruptedThumbnailsAreLeftOutAndReportedOnce) {
     for (int i = 1; i <= 5; ++i) {
         const bool broken = i == 2 || i == 4;
         r.camera.card.AddPicture(
-            testing::Key(i), PictureJpeg(i),
+            Key(i), PictureJpeg(i),
             vc::Card::MakeThumbnailFile(broken ? BrokenJpeg() : PictureJpeg(i)));
     }
     r.OpenUsb();
@@ -314,6 +369,23 @@ TEST(DeleteSelected, DeletesOnTheCameraInCatalogueOrderThenShowsTheFirstRow) {
     EXPECT_EQ(r.view.GridRepaints(), 1);
     EXPECT_EQ(r.view.IsShown(kIds.next), false);  // nine left
     EXPECT_TRUE(IsConsistent(r.browser.catalogue()));
+}
+
+TEST(DeleteSelected, OverSerialEveryEntryGoesEvenWhenTheCameraReportsACardError) {
+    BrowserRig r;
+    r.camera.card = CameraCard(3);
+    r.OpenSerial();
+    r.browser.DownloadFromCamera();
+    ASSERT_EQ(r.browser.catalogue().count(), 3);
+    SelectIndexes(r.browser.catalogue(), {0, 2});
+    r.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC3);  // the first delete
+    r.camera.serialFaults.status = 0xE1;
+    r.view.answers = {true};
+    r.browser.DeleteSelected();
+    EXPECT_THAT(r.view.messages, ElementsAre("Can't find compact flash card!"));
+    EXPECT_NE(r.camera.card.Find("SBCD0001.JPG"), nullptr);
+    EXPECT_EQ(r.camera.card.Find("SBCD0003.JPG"), nullptr);
+    EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre(PictureName(2)));
 }
 
 TEST(DeleteSelected, NothingSelectedOrAnsweredNoDeletesNothing) {

@@ -105,12 +105,12 @@ class Walk {
             dir_.Write("F" + std::to_string(i) + ".jpg", Chance(8) ? BrokenJpeg() : PictureJpeg(i));
     }
 
-    void NewCard() {
-        const int n = Pick(14);
+    void NewCard(int most = 13) {
+        const int n = Pick(most + 1);
         vc::Card card;
         for (int i = 1; i <= n; ++i) {
             card.AddPicture(
-                testing::Key(i), Chance(10) ? BrokenJpeg() : PictureJpeg(i),
+                Key(i), Chance(10) ? BrokenJpeg() : PictureJpeg(i),
                 vc::Card::MakeThumbnailFile(Chance(10) ? BrokenJpeg() : PictureJpeg(i)));
         }
         r_.camera.card = std::move(card);
@@ -242,8 +242,13 @@ class Walk {
                                           : 0;
                 return "folder load";
             case 13:
-                if (Chance(3))
+                // Thumbnails over the serial line are slow to simulate: small cards there.
+                if (r_.browser.linkMode() == LinkMode::Serial) {
+                    if (Chance(3) || r_.camera.card.Directory().size() > 4)
+                        NewCard(4);
+                } else if (Chance(3)) {
                     NewCard();
+                }
                 r_.browser.DownloadFromCamera();
                 tally_.downloads += r_.browser.catalogue().count() > 0 &&
                                             r_.browser.catalogue().head()->thumbnailSize() != 0
@@ -262,7 +267,7 @@ class Walk {
                 return "usb";
             case 17:
                 // Serial downloads are slow to simulate: the serial link is the rarer one.
-                if (Chance(4)) {
+                if (Chance(6)) {
                     r_.browser.OpenSerialLink();
                     return "serial";
                 }

@@ -53,7 +53,7 @@ class RecordingView final : public BrowserView {
     void EnableControl(int id, bool enable) override { enabled[id] = enable; }
     void ShowControl(int id, bool show) override { shown[id] = show; }
     void Invalidate(const Rect& area, bool erase) override {
-        repaints.push_back(InvalidateText(area) + (erase ? "" : " keep"));
+        repaints.push_back(erase ? InvalidateText(area) : "invalidate " + Describe(area) + " keep");
     }
     void InvalidateAll(bool erase) override {
         repaints.push_back(erase ? kInvalidateAllText : "invalidate all keep");

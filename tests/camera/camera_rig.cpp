@@ -2,15 +2,9 @@
 
 #include <cstdio>
 
-namespace vx::testing {
-namespace {
+#include "dib/little_endian.h"
 
-std::uint32_t Le32(const Bytes& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-
-}  // namespace
-
+namespace vx::test {
 std::vector<std::string> Describe(const std::vector<vc::UsbCall>& calls) {
     std::vector<std::string> out;
     for (const vc::UsbCall& c : calls) {
@@ -40,8 +34,8 @@ std::vector<std::string> Describe(const std::vector<vc::UsbCall>& calls) {
                 std::snprintf(code, sizeof code, "%x", c.code);
                 s = std::string("Escape ") + code;
                 if (c.input.size() == 24) {
-                    s += " @" + std::to_string(Le32(c.input, 4)) + "+" +
-                         std::to_string(Le32(c.input, 8));
+                    s += " @" + std::to_string(ReadLe32(c.input.data() + 4)) + "+" +
+                         std::to_string(ReadLe32(c.input.data() + 8));
                     const char* name = reinterpret_cast<const char*>(c.input.data() + 12);
                     if (name[0] != '\0')
                         s += " " + std::string(name, 8);
@@ -67,4 +61,4 @@ std::string Names(const PictureList& list) {
     return s;
 }
 
-}  // namespace vx::testing
+}  // namespace vx::test

@@ -14,7 +14,7 @@
 #include "standins/virtual_camera/in_process.h"
 #include "standins/virtual_camera/virtual_camera.h"
 
-namespace vx::testing {
+namespace vx::test {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace vc = vx::virtualcam;
@@ -119,4 +119,4 @@ std::vector<std::string> Describe(const std::vector<vc::UsbCall>& calls);
 // The names of a listing, picture and thumbnail, and the sizes.
 std::string Names(const PictureList& list);
 
-}  // namespace vx::testing
+}  // namespace vx::test

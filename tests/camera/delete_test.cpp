@@ -5,14 +5,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
-using testing::Describe;
 using ::testing::ElementsAre;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 TEST(DeletePictureUsb, SendsTheDeleteEscapeInsideTheShortBracket) {
@@ -109,4 +105,4 @@ TEST(DeletePictureSerial, DoesNothingWithoutACursorEntry) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -8,7 +8,7 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 using Random = std::minstd_rand;
@@ -124,7 +124,7 @@ TEST(HostileCamera, EveryOperationEndsWithinItsBuffers) {
         Random random(seed);
         GarbageStillImage sti(random);
         GarbagePorts ports(random);
-        testing::RecordingUser user;
+        RecordingUser user;
         virtualcam::SimulatedClock clock;
         PictureCatalogue catalogue;
         CameraLink link(
@@ -160,4 +160,4 @@ TEST(HostileCamera, EveryOperationEndsWithinItsBuffers) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

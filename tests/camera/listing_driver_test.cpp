@@ -6,12 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::CardOf;
 using ::testing::ElementsAre;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 const char kFourLines[] =
@@ -76,4 +74,4 @@ TEST(ListPictures, SerialListsOnceAndNoLinkListsNothing) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -6,14 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
 using ::testing::ElementsAre;
-using testing::Names;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 TEST(ListPicturesSerial, ListsThirtyPicturesInTwoBlocks) {
@@ -166,4 +162,4 @@ TEST(ListPicturesSerial, AnEmptyCardOrAClosedPortListsNothingQuietly) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -6,14 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::CardOf;
-using testing::Describe;
 using ::testing::ElementsAre;
-using testing::Names;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 std::vector<std::string> DirBlockRequests(const Rig& rig) {
@@ -151,4 +147,4 @@ TEST(ListPicturesUsb, FailuresReturnZeroAndClearTheCatalogueOnlyOnceTheCameraAns
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

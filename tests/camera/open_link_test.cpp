@@ -8,14 +8,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
 using ::testing::ElementsAre;
-using testing::RecordingProgress;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 enum class Open { Usb, Serial, None };
@@ -99,4 +95,4 @@ TEST(DeletePictureSerial, ByNameShowsACardErrorAndCountsItAsDone) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

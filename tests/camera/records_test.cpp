@@ -5,11 +5,8 @@
 #include "camera/records.h"
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
-
-using testing::Bytes;
-using testing::Names;
 
 TEST(CameraFileRequest, EncodesLittleEndianFieldsAndTheWireName) {
     const auto file = CameraFileRequest::ForFile(0x01020304, 4096, MakeFileName8("SBCD0001"));
@@ -83,4 +80,4 @@ TEST(MergeRecord, KeepsOneNodePerLastFourCharactersInFirstAppearanceOrder) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -6,12 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
 using ::testing::ElementsAre;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 TEST(OpenSerialPort, SetsTheLineThenProbesWithOneByteEachWay) {
@@ -71,7 +69,7 @@ TEST(OpenSerialLink, WithNoCameraOnEitherPortClosesBothAndKeepsTheMode) {
     rig.ports.Attach("COM1", nullptr);  // a port with nothing behind it
     rig.ports.Attach("COM2", &rig.camera.serial);
     rig.ports.FailLineSettings("COM2");
-    rig.camera.card = testing::CardOf(1, 100);
+    rig.camera.card = CardOf(1, 100);
     rig.OpenUsb();
     rig.link->OpenSerialLink();
     EXPECT_EQ(rig.link->mode(), LinkMode::Usb);
@@ -141,4 +139,4 @@ TEST(StartUpLinkChoice, UsbOnlyProgramDropsToNoLinkWithTheStartUpMessage) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -7,20 +7,23 @@
 #include "jpeg/jpeg_decoder.h"
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
 using ::testing::ElementsAre;
-using testing::ReadFixture;
-using testing::Rig;
 namespace vc = vx::virtualcam;
+
+// "SBCD0001", "TBCD0001", ...: the kind letter first, then the key appended to it.
+FileName8 FileOf(char kind, int i) {
+    std::string name(1, kind);
+    name += Key(i);
+    return MakeFileName8(name);
+}
 
 PictureNode Node(int i, std::uint32_t pictureSize) {
     PictureNode n;
-    n.pictureName = MakeFileName8("S" + testing::Key(i));
-    n.thumbnailName = MakeFileName8("T" + testing::Key(i));
+    n.pictureName = FileOf('S', i);
+    n.thumbnailName = FileOf('T', i);
     n.pictureSize = pictureSize;
     n.thumbnailReadSize = THUMBNAIL_READ_SIZE;
     return n;
@@ -61,7 +64,7 @@ TEST(FetchThumbnail, ReportsAThumbnailThatDoesNotDecodeAndAddsNothing) {
     Bytes shifted(28672, 0);
     const Bytes jpeg = ReadFixture("thumb_160x120.jpg");
     std::copy(jpeg.begin(), jpeg.end(), shifted.begin() + 2124);
-    rig.camera.card.AddPicture("XYZ0002", testing::Pattern(100), shifted);
+    rig.camera.card.AddPicture("XYZ0002", Pattern(100), shifted);
     rig.OpenUsb();
     PictureNode node = Node(1, 5000);
     node.pictureName = MakeFileName8("SXYZ0002");
@@ -231,4 +234,4 @@ TEST(AddFolderPicture, AddsTheFileByPathOrSaysItIsNoJpeg) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -6,14 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
 using ::testing::ElementsAre;
-using testing::RecordingProgress;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -174,4 +170,4 @@ TEST(ReadPictureSerial, WithoutMemoryShowsTheMessageAndAsksForExit) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -6,16 +6,10 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
-using testing::Describe;
 using ::testing::ElementsAre;
-using testing::Pattern;
-using testing::RecordingProgress;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 Bytes AsBytes(PictureBytes b) {
@@ -188,7 +182,7 @@ TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
         };
     };
     OneDevice system;
-    testing::RecordingUser user;
+    RecordingUser user;
     virtualcam::SimulatedClock clock;
     PictureCatalogue catalogue;
     CameraLink link(CameraEnvironment{system, nullptr, clock, user, catalogue});
@@ -200,4 +194,4 @@ TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -7,12 +7,10 @@
 #include "camera/usb_transaction.h"
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Describe;
 using ::testing::ElementsAre;
-using testing::Rig;
 namespace vc = vx::virtualcam;
 
 TEST(OpenUsbCamera, TakesTheFirstDeviceDescribedExactly) {
@@ -81,7 +79,7 @@ TEST(OpenUsbLink, FromSerialClosesThePortAndReleasesTheSerialButton) {
 
 TEST(OpenUsbLink, FailingWhileSerialIsOpenSaysSoAndSerialKeepsWorking) {
     Rig rig;
-    rig.camera.card = testing::CardOf(2, 100);
+    rig.camera.card = CardOf(2, 100);
     rig.OpenSerial();
     rig.link->OpenUsbLink();
     EXPECT_THAT(rig.user.messages, ElementsAre("Can't find DSC connected to USB!"));
@@ -102,7 +100,7 @@ TEST(OpenUsbLink, FailingWithNoLinkShowsNothing) {
 
 TEST(OpenUsbLink, FailingAgainInUsbModeLeavesNoDeviceAndListingFindsNone) {
     Rig rig;
-    rig.camera.card = testing::CardOf(1, 100);
+    rig.camera.card = CardOf(1, 100);
     rig.OpenUsb();
     rig.sti.devices.clear();
     rig.link->OpenUsbLink();
@@ -153,4 +151,4 @@ TEST(UsbTransaction, FailsOnABusyDeviceAfterTheTimeOutAndOnAFailedStatus) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -10,11 +10,9 @@
 
 #include "tests/camera/camera_rig.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using testing::Bytes;
-using testing::CardOf;
 using ::testing::ElementsAre;
 namespace vc = vx::virtualcam;
 namespace fs = std::filesystem;
@@ -134,4 +132,4 @@ TEST(VirtualSerialCamera, AnswersABlockAtTheLineRate) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

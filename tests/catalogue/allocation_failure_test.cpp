@@ -27,7 +27,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 TEST(PictureCatalogueAllocation, EntryThatCannotBeAllocatedIsNotLinked) {
@@ -61,4 +61,4 @@ TEST(PictureCatalogueAllocation, EntryThatCannotBeAllocatedIsNotLinked) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

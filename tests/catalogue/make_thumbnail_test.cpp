@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 // A source whose every pixel tells its own place: blue = column, green = row (low
@@ -130,4 +130,4 @@ TEST(MakeThumbnail, RefusesWhatIsNotAUsableBottomUpPicture) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -9,15 +9,9 @@
 
 #include "tests/catalogue/catalogue_check.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using test::CursorName;
-using test::Fill;
-using test::FillAt;
-using test::IsConsistent;
-using test::Marked;
-using test::Names;
 using Strings = std::vector<std::string>;
 
 TEST(PictureCatalogue, EmptyCatalogueAnswersNothingAndStaysEmpty) {
@@ -399,4 +393,4 @@ TEST(PictureCatalogue, SelectRangeAddsToExistingMarks) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

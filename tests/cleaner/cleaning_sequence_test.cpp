@@ -5,11 +5,8 @@
 #include "cleaner/uninstall_command.h"
 #include "tests/cleaner/fake_windows.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
-
-using testing::FakeWindows;
-using testing::StartedProgram;
 
 const std::string kEnum4100 = "Enum\\USB\\VID_0D96&PID_4100";
 const std::string kEnum4102 = "Enum\\USB\\VID_0D96&PID_4102";
@@ -258,4 +255,4 @@ TEST(UninstallCommand, Splitting) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

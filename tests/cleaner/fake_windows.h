@@ -13,7 +13,7 @@
 
 #include "cleaner/cleaner_system.h"
 
-namespace vx::testing {
+namespace vx::test {
 
 inline std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -118,4 +118,4 @@ class FakeWindows : public Registry, public FileSystem, public ProgramStarter, p
     };
 };
 
-}  // namespace vx::testing
+}  // namespace vx::test

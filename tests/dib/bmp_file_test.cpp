@@ -11,7 +11,7 @@
 #include "dib/dib_image.h"
 #include "dib/little_endian.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 // A file name of this test process alone (test cases run in parallel processes),
@@ -57,4 +57,4 @@ TEST_F(WriteBmpFile, SaysWhenTheFileCannotBeCreated) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

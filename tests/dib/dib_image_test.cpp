@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 TEST(DibImage, CreateLaysOutThePackedBlock) {
@@ -52,4 +52,4 @@ TEST(DibImage, FromPackedValidatesHeaderAgainstData) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

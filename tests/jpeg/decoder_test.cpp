@@ -19,12 +19,9 @@
 #include "tests/jpeg/literal_decoder.h"
 #include "tests/jpeg/stream_builder.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
-using test::Block;
-using test::BuildPicture;
-using test::StreamBuilder;
 using Bytes = std::vector<std::uint8_t>;
 
 Block Dc(int dc) {
@@ -687,4 +684,4 @@ TEST(JpegDecoderObject, DecodingAgainStartsAfresh) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -15,7 +15,7 @@
 #include "tests/jpeg/literal_decoder.h"
 #include "tests/jpeg/stream_builder.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -288,4 +288,4 @@ TEST(JpegRandomStreams, DecodeByteForByteAsTheLiteralDefinition) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -15,7 +15,7 @@
 #include "jpeg/jpeg_decoder.h"
 #include "tests/jpeg/stream_builder.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 // Names of files of this test process alone (tests run in parallel processes).
@@ -87,4 +87,4 @@ TEST(Jpeg2Bmp, FailsWithOneLineReason) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

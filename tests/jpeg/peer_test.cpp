@@ -12,7 +12,7 @@
 #include "tests/jpeg/fixtures.h"
 #include "tests/jpeg/stream_builder.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 class JpegPeerCheck : public testing::TestWithParam<std::string> {};
@@ -66,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegPeerCheck, testing::ValuesIn(test::Fixtur
                          [](const auto& info) { return test::FixtureName(info.param); });
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -13,7 +13,7 @@
 #include "tests/jpeg/literal_decoder.h"
 #include "tests/jpeg/stream_builder.h"
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -87,4 +87,4 @@ TEST(JpegRobustness, EverySingleByteChange) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-namespace vx::wine {
+namespace vx::test {
 
 namespace {
 
@@ -194,4 +194,4 @@ Capture BrowserPainting::ReadBack() const {
     return shot;
 }
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace vx::wine {
+namespace vx::test {
 
 // The client area of a window read back from the screen, 0x00RRGGBB, top row first.
 struct Capture {
@@ -51,4 +51,4 @@ class BrowserPainting {
     HWND hwnd_ = nullptr;
 };
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vx::wine {
+namespace vx::test {
 namespace {
 
 constexpr DWORD kOwnerDrawn = BS_OWNERDRAW | WS_VISIBLE;
@@ -167,4 +167,4 @@ TEST(PelorinIcon, One32By32ImageIn16Colours) {
 }
 
 }  // namespace
-}  // namespace vx::wine
+}  // namespace vx::test

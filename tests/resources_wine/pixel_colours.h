@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vx::wine {
+namespace vx::test {
 
 inline int Red(std::uint32_t rgb) {
     return (rgb >> 16) & 0xFF;
@@ -26,4 +26,4 @@ inline bool IsYellow(std::uint32_t rgb) {
     return Red(rgb) > 0xC0 && Green(rgb) > 0xC0 && Blue(rgb) < 0x40;
 }
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace vx::wine {
+namespace vx::test {
 namespace {
 
 constexpr DWORD kOwnerDrawn = BS_OWNERDRAW | WS_VISIBLE;
@@ -139,4 +139,4 @@ TEST(QuellamDialogs, ProgressDialogIsCentredOnTheScreen) {
 }
 
 }  // namespace
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vx::wine {
+namespace vx::test {
 
 namespace {
 
@@ -229,4 +229,4 @@ void ExpectDialogMatches(const DialogSpec& spec) {
         ExpectControlMatches(hwnd, children[i], spec.controls[i]);
 }
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vx::wine {
+namespace vx::test {
 
 struct BitmapSpec {
     const char* name;
@@ -74,4 +74,4 @@ void ExpectDialogMatches(const DialogSpec& spec);
 // A control's rectangle in the client coordinates of its dialog.
 RECT ClientRectOf(HWND dialog, int controlId);
 
-}  // namespace vx::wine
+}  // namespace vx::test

@@ -1,0 +1,75 @@
+#include "standalone/pelorin_app.h"
+
+#include <array>
+
+#include <ole2.h>
+
+#include "resource_ids.h"
+#include "standalone/automation_ids.h"
+#include "standalone/command_line.h"
+#include "standalone/pelorin_dlg.h"
+#include "standalone/server_registry.h"
+#include "winkit/message_box.h"
+
+CPelorinApp* CPelorinApp::Current() {
+    return dynamic_cast<CPelorinApp*>(winkit::Application::Current());
+}
+
+bool CPelorinApp::InitInstance() {
+    if (!InitialiseOle())
+        return false;
+
+    const vx::StartOptions options = vx::ParseStartOptions(GetCommandLineA());
+    userControl_ = !options.forAutomation();
+    if (options.forAutomation())
+        factory_.RegisterRunning();
+    else
+        RegisterLocalServer();  // repairs the entries on every ordinary start
+
+    {
+        CPelorinDlg dialog(instance());
+        mainDialog_ = &dialog;
+        SetMainWindow(&dialog);
+        dialog.RunModal(nullptr);
+        SetMainWindow(nullptr);
+        mainDialog_ = nullptr;
+    }
+    // The program ends here, without a message pump of its own.
+    return false;
+}
+
+int CPelorinApp::ExitInstance() {
+    factory_.Revoke();
+    if (oleInitialised_)
+        OleUninitialize();
+    oleInitialised_ = false;
+    return winkit::Application::ExitInstance();
+}
+
+bool CPelorinApp::InitialiseOle() {
+    if (SUCCEEDED(OleInitialize(nullptr))) {
+        oleInitialised_ = true;
+        return true;
+    }
+    std::array<char, 512> text{};
+    LoadStringA(instance(), PELORIN_IDS_OLE_INIT_FAILED, text.data(),
+                static_cast<int>(text.size()));
+    winkit::ShowMessage(text.data(), MB_OK);
+    return false;
+}
+
+void CPelorinApp::RegisterLocalServer() {
+    std::array<char, MAX_PATH> path{};
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    WriteLocalServerEntries(kPelorinProgId, CLSID_Pelorin, path.data());
+}
+
+void CPelorinApp::UnlockApp() {
+    if (locks_ == 0 || --locks_ > 0 || userControl_)
+        return;
+    HWND main = mainWindow();
+    if (main != nullptr && IsWindowEnabled(main))
+        DestroyWindow(main);
+}
