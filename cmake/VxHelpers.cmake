@@ -65,9 +65,11 @@ endfunction()
 # vx_pe_check(NAME TARGET MACHINE [EXPORTS name...]): inspects a built PE file with
 # objdump (the i686 build cannot run here): machine type and, if given, exact exports.
 function(vx_pe_check name target machine)
+    # The names may follow the EXPORTS keyword or stand alone; the keyword is no name.
+    cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}
-                     $<TARGET_FILE:${target}> ${machine} ${ARGN})
+                     $<TARGET_FILE:${target}> ${machine} ${P_UNPARSED_ARGUMENTS} ${P_EXPORTS})
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 
