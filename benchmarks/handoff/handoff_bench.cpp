@@ -6,13 +6,16 @@
 //   handoff_bench serial CARD             inside scripts/with-serial-cameras, with the
 //                                         paced stand-in serving CARD on COM1
 //
-// usb: per picture, the wall time of UI_GETIMAGEINFO + UI_GETIMAGE next to one decode
-// of the same picture by the system's decoder (the goal is one fetch and one decode),
-// and the escapes per picture from the stand-in's log; over 50 connect-acquire-
-// disconnect cycles the handles and private bytes of this process; the wall time of
-// UI_CONNECT on the 30-picture card split into the link's exchanges with the stand-in,
-// the system's decoding and reducing of the thumbnails, and the rest (windows, paint).
-// serial: the FROMDSC command against the line-time floor of the bytes it moves.
+// usb: per picture, UI_GETIMAGEINFO (its progress window, with the fetch inside, and
+// its decoding) and UI_GETIMAGE next to a fetch by the link alone and one decode by the
+// system's decoder (the goal: one fetch and one decode), and the escapes per picture
+// from the stand-in's log; over 50 connect-acquire-disconnect cycles the handles and
+// the committed private memory of this process; the wall time of UI_CONNECT on the
+// 30-picture card split into listing, thumbnail fetches, the system's decoding and
+// reducing, and the rest (windows, paint), with the link's work against the virtual
+// camera in-process beside it.
+// serial: the FROMDSC command, and the same exchange by the link alone, against the
+// line-time floor of the bytes it moves (11 bits a byte at 115200 baud).
 
 #include <windows.h>
 

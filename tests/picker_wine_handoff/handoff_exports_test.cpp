@@ -365,6 +365,26 @@ TEST_F(HandOff, StepAfterTheLastSelectedStaysAndFetchesAgain) {
     EXPECT_GT(Escapes(), escapes) << "the fetch was pending again";
 }
 
+// UI_ToFirstImage puts the cursor, from which the grid is drawn, back on the row shown
+// at ACQUIRE, not on the first selected picture: the header address (that of the
+// cursor entry) is the one of the row's first picture again.
+TEST_F(HandOff, FirstImagePutsTheCursorBackOnTheRowShownAtAcquire) {
+    ASSERT_NE(ConnectAsDataSource(), nullptr);
+    Command(1021);
+    Command(1021);  // NEXT twice: pictures 6 to 14
+    const BITMAPINFOHEADER* rowStart = Quellam().getImageInfo();
+    ASSERT_NE(rowStart, nullptr);
+    Select({1, 7});  // pictures 7 and 13
+    Command(1001);
+    const BITMAPINFOHEADER* first = Quellam().getImageInfo();
+    EXPECT_NE(first, rowStart);
+    Take();
+    Take();
+    ASSERT_EQ(source_.calls(), (std::vector<Notification>{Ready(2), Close("UI_GETIMAGE")}));
+    EXPECT_EQ(Quellam().toFirstImage(), TRUE);
+    EXPECT_EQ(Quellam().getImageInfo(), rowStart);
+}
+
 // A transfer abandoned after two pictures of three (the data source disconnects)
 // leaves nothing behind for the next one: its two pictures both arrive (a count left
 // at two would refuse the first at once).
