@@ -471,12 +471,27 @@ TEST_F(HandOff, DataSourceMayPullAndDisconnectFromInsideTheNotifications) {
     EXPECT_NE(ConnectAsDataSource(), nullptr);
 }
 
-TEST_F(HandOff, DataSourceMayDisconnectFromInsideExit) {
-    ASSERT_NE(ConnectAsDataSource(), nullptr);
-    source_.OnNotification([](const Notification&) { Quellam().disconnect(); });
-    Command(1000);
-    EXPECT_FALSE(IsWindow(window_));
-    EXPECT_EQ(source_.calls(), (std::vector<Notification>{Close()}));
+// A data source that disconnects at once from inside either notification: the command
+// that sent it ends on a window that is gone, and the library opens a new one later.
+TEST_F(HandOff, DataSourceMayDisconnectFromInsideEitherNotification) {
+    const struct {
+        const char* name;
+        int command;
+        Notification expected;
+    } cases[] = {{"EXIT", 1000, Close()}, {"ACQUIRE", 1001, Ready(1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_.OnNotification(nullptr);
+        source_.Clear();
+        ASSERT_NE(ConnectAsDataSource(), nullptr);
+        Click(3);
+        BOOL disconnected = FALSE;
+        source_.OnNotification([&](const Notification&) { disconnected = Quellam().disconnect(); });
+        Command(c.command);
+        EXPECT_NE(disconnected, FALSE);
+        EXPECT_FALSE(IsWindow(window_));
+        EXPECT_EQ(source_.calls(), (std::vector<Notification>{c.expected}));
+    }
 }
 
 }  // namespace
