@@ -34,14 +34,17 @@ Bytes BrokenJpeg() {
 }
 
 std::string PictureName(int i) {
-    return "S" + Key(i);
+    // Appended rather than "S" + Key(i): GCC 12 at -O2 warns falsely (-Wrestrict) about
+    // the inlined insert at the front of a temporary.
+    std::string name = "S";
+    name += Key(i);
+    return name;
 }
 
 vc::Card CameraCard(int n) {
     vc::Card card;
     for (int i = 1; i <= n; ++i)
-        card.AddPicture(Key(i), PictureJpeg(i),
-                        vc::Card::MakeThumbnailFile(PictureJpeg(i + 100)));
+        card.AddPicture(Key(i), PictureJpeg(i), vc::Card::MakeThumbnailFile(PictureJpeg(i + 100)));
     return card;
 }
 

@@ -253,8 +253,7 @@ TEST(HandOff, OverSerialGetImageInfoFetchesOverTheSerialLink) {
 
 TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     BrowserRig r;
-    r.camera.card.AddPicture(Key(1), BrokenJpeg(),
-                             vc::Card::MakeThumbnailFile(PictureJpeg(1)));
+    r.camera.card.AddPicture(Key(1), BrokenJpeg(), vc::Card::MakeThumbnailFile(PictureJpeg(1)));
     r.OpenUsb();
     r.browser.DownloadFromCamera();
     ASSERT_EQ(r.browser.catalogue().count(), 1);

@@ -54,7 +54,7 @@ class HandOff : public PickerTest {
         return enabled;
     }
 
-    // Selects the pictures in these cells of the first page (control clicks).
+    // Selects the pictures in these cells of the page shown (control clicks).
     void Select(std::initializer_list<int> cells) {
         for (int cell : cells)
             Click(cell, MK_CONTROL);
@@ -76,7 +76,6 @@ class HandOff : public PickerTest {
         bool header = false;
         BITMAPINFOHEADER info{};
         Bytes block;
-        BOOL stepped = FALSE;
     };
     Taken Take() {
         Taken t;
@@ -98,7 +97,7 @@ class HandOff : public PickerTest {
         if (block != nullptr)
             GlobalFree(block);
         Calling c("UI_ToNextSelectedImage");
-        t.stepped = Quellam().toNextSelectedImage();
+        Quellam().toNextSelectedImage();
         return t;
     }
 
