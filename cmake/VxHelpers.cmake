@@ -45,11 +45,13 @@ function(vx_native_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS native)
 endfunction()
 
-# vx_wine_test(NAME SOURCES ... LIBS ... DEPENDS ...): a GoogleTest program built for
-# x86_64 Windows and run under wine64 as one CTest entry (discovery under Wine is
-# slow). The win64 build only: elsewhere the call does nothing (see VX_WIN64).
+# vx_wine_test(NAME [SCREEN] SOURCES ... LIBS ... DEPENDS ...): a GoogleTest program
+# built for x86_64 Windows and run under wine64 as one CTest entry (discovery under Wine
+# is slow). SCREEN: the test shows windows on the shared display and looks at them
+# (screenshots, windows found by caption), so no two such tests run at once. The win64
+# build only: elsewhere the call does nothing (see VX_WIN64).
 function(vx_wine_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(T "SCREEN" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
     if(NOT VX_WIN64)
         return()
     endif()
@@ -60,12 +62,16 @@ function(vx_wine_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT 300)
+    if(T_SCREEN)
+        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK screen)
+    endif()
 endfunction()
 
 # vx_pe_check(NAME TARGET MACHINE [EXPORTS name...]): inspects a built PE file with
-# objdump (the i686 build cannot run here): machine type and, if given, exact exports.
+# objdump (the i686 build cannot run here): machine type and, if given, exactly these
+# exports, the first at ordinal 1, the next at 2, and so on.
 function(vx_pe_check name target machine)
-    # The names may follow the EXPORTS keyword or stand alone; the keyword is no name.
+    # The export names may follow the keyword or stand on their own.
     cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}

@@ -1,24 +1,11 @@
 #include "standins/twain_app/bmp_file.h"
 
-#include <cstdio>
+#include "dib/bmp_file.h"
+#include "dib/little_endian.h"
 
 namespace twainapp {
 namespace {
 
-std::uint32_t Get32(const std::uint8_t* at) {
-    return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
-std::uint16_t Get16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-void Put32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint64_t kLargest = 0x7FFF0000;  // a .bmp file states its size in 32 bits
 
@@ -27,12 +14,12 @@ constexpr std::uint64_t kLargest = 0x7FFF0000;  // a .bmp file states its size i
 std::optional<PackedDibLayout> MeasurePackedDib(const std::uint8_t* block, std::size_t available) {
     if (block == nullptr || available < kInfoHeaderSize)
         return std::nullopt;
-    const std::uint32_t headerSize = Get32(block);
-    const auto width = static_cast<std::int32_t>(Get32(block + 4));
-    const auto height = static_cast<std::int32_t>(Get32(block + 8));
-    const std::uint16_t bits = Get16(block + 14);
-    const std::uint32_t compression = Get32(block + 16);
-    const std::uint32_t coloursUsed = Get32(block + 32);
+    const std::uint32_t headerSize = vx::ReadLe32(block);
+    const auto width = static_cast<std::int32_t>(vx::ReadLe32(block + 4));
+    const auto height = static_cast<std::int32_t>(vx::ReadLe32(block + 8));
+    const std::uint16_t bits = vx::ReadLe16(block + 14);
+    const std::uint32_t compression = vx::ReadLe32(block + 16);
+    const std::uint32_t coloursUsed = vx::ReadLe32(block + 32);
     if (headerSize < kInfoHeaderSize || headerSize > available || compression != 0 || width <= 0 ||
         height == 0 || height == INT32_MIN)
         return std::nullopt;
@@ -57,15 +44,8 @@ bool WriteBmpFile(const std::string& path, const std::uint8_t* dib, const Packed
     const std::size_t size = layout.size;
     if (size < kInfoHeaderSize || size > kLargest || layout.pixelOffset > size)
         return false;
-    std::uint8_t head[kFileHeaderSize] = {'B', 'M'};
-    Put32(head + 2, static_cast<std::uint32_t>(kFileHeaderSize + size));
-    Put32(head + 10, static_cast<std::uint32_t>(kFileHeaderSize + layout.pixelOffset));
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    const bool written = std::fwrite(head, 1, sizeof head, out) == sizeof head &&
-                         std::fwrite(dib, 1, size, out) == size;
-    return std::fclose(out) == 0 && written;
+    return vx::WriteBmpFile(path, {dib, size}, static_cast<std::uint32_t>(layout.pixelOffset)) ==
+           vx::BmpWrite::Written;
 }
 
 }  // namespace twainapp

@@ -34,9 +34,7 @@ Bytes BrokenJpeg() {
 }
 
 std::string PictureName(int i) {
-    // Appended rather than "S" + Key(i): GCC 12 at -O2 warns falsely (-Wrestrict) about
-    // the inlined insert at the front of a temporary.
-    std::string name = "S";
+    std::string name = "S";  // appended to, not prefixed: GCC 12 warns on "S" + key
     name += Key(i);
     return name;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/geometry.h"
 #include "camera/constants.h"
 #include "catalogue/make_thumbnail.h"
 #include "jpeg/jpeg_decoder.h"
@@ -105,6 +106,21 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
     std::memcpy(picture->pixels(), pixels, std::min<std::size_t>(rows, header.biSizeImage));
     std::optional<DibImage> thumbnail = MakeThumbnail(picture->bytes());
     return thumbnail ? std::move(*thumbnail) : DibImage{};
+}
+
+int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
+    if (thumbnail.empty())
+        return -1;  // nothing to compare with is no match
+    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    int mismatches = 0;
+    for (int y = 0; y < thumbnail.height(); ++y) {
+        const std::uint8_t* row = thumbnail.RowFromTop(y);
+        for (int x = 0; x < thumbnail.width(); ++x) {
+            if (shot.At(at.x + x, at.y + y) != Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]})
+                ++mismatches;
+        }
+    }
+    return mismatches;
 }
 
 Screenshot LibraryBitmap(int id) {

@@ -38,6 +38,9 @@ void CopyCard(const std::string& card, const std::string& folder, int pictures);
 std::vector<std::string> CardPictureNames(const std::string& folder);
 // The grid thumbnail the picker makes of a card picture's thumbnail file.
 DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pictureName);
+// Pixels of the thumbnail drawn in a grid cell (centred on its picture area) that
+// differ from the bitmap the picker makes; -1 without a bitmap to compare with.
+int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail);
 // A bitmap resource of the library as 24-bit pixels, top row first.
 Screenshot LibraryBitmap(int id);
 

@@ -21,19 +21,6 @@ class PickerSerial : public PickerTest {
     std::string served_;
 };
 
-int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
-    int mismatches = 0;
-    for (int y = 0; y < thumbnail.height(); ++y) {
-        const std::uint8_t* row = thumbnail.RowFromTop(y);
-        for (int x = 0; x < thumbnail.width(); ++x) {
-            if (shot.At(at.x + x, at.y + y) != Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]})
-                ++mismatches;
-        }
-    }
-    return mismatches;
-}
-
 TEST_F(PickerSerial, FindsTheSerialCameraWhenNoUsbCameraAnswers) {
     ThreadBoxAnswerer user({});
     ASSERT_NE(Connect(), nullptr);

@@ -70,20 +70,6 @@ RECT ThumbnailRect(int cell, const DibImage& thumbnail) {
     return RECT{at.x, at.y, at.x + thumbnail.width(), at.y + thumbnail.height()};
 }
 
-int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
-    int mismatches = 0;
-    for (int y = 0; y < thumbnail.height(); ++y) {
-        const std::uint8_t* row = thumbnail.RowFromTop(y);
-        for (int x = 0; x < thumbnail.width(); ++x) {
-            const Rgb expected{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-            if (shot.At(at.x + x, at.y + y) != expected)
-                ++mismatches;
-        }
-    }
-    return mismatches;
-}
-
 int LabelPixels(const Screenshot& shot, int cell) {
     const Point p = kGridPoints[static_cast<std::size_t>(cell)];
     const RECT label{p.x + kLabelOffset.x, p.y + kLabelOffset.y, p.x + kLabelOffset.x + 100,
@@ -132,7 +118,16 @@ TEST_F(PickerWindow, OpensOnTheCameraWithTheTemplatesControls) {
 
 TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     EXPECT_EQ(Connect(0x10000), nullptr);
-    EXPECT_EQ(FindWindowA(nullptr, "VX2917  V2.08 -- KESTRA"), nullptr);
+    int pickers = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM count) {
+            if (WindowText(window) == "VX2917  V2.08 -- KESTRA")
+                ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&pickers));
+    EXPECT_EQ(pickers, 0) << "no picker window was made";
     EXPECT_TRUE(StiLog().empty()) << "the camera was opened without a window";
     EXPECT_EQ(Disconnect(), FALSE);
 }

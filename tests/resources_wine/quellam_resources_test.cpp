@@ -100,11 +100,12 @@ TEST(QuellamDialogs, BrowserDrawnFromItsResources) {
             }
         }
     }
+    constexpr int kMarkRow = 13;  // the top arm of the selected frame's corner marks
     const RECT grid = ClientRectOf(painting.hwnd(), QUELLAM_IDC_GRID);
     const POINT selected{grid.left + (kSelectedCell % 3) * kFrameStepX,
                          grid.top + (kSelectedCell / 3) * kFrameStepY};
-    EXPECT_TRUE(IsYellow(shot.At(selected.x, selected.y)));
-    EXPECT_FALSE(IsYellow(shot.At(grid.left, grid.top)));
+    EXPECT_TRUE(IsYellow(shot.At(selected.x, selected.y + kMarkRow)));
+    EXPECT_FALSE(IsYellow(shot.At(grid.left, grid.top + kMarkRow)));
 
     const RECT exit = ClientRectOf(painting.hwnd(), QUELLAM_IDC_EXIT);
     EXPECT_EQ(exit.right - exit.left, 111);

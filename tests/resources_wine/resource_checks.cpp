@@ -78,11 +78,16 @@ void ExpectControlMatches(HWND dialog, HWND control, const ControlSpec& spec) {
 constexpr int kFrameWidth = 100;
 constexpr int kFrameHeight = 104;
 constexpr RECT kPictureField{2, 18, 98, 88};  // right and bottom exclusive
-constexpr int kCornerMark = 14;               // the corner marks stay within this square
+constexpr int kCornerMark = 14;  // the corner marks stay within 14 columns of each side
+// A click repaints the cell's frame area, frame rows 9..94: the marks stay within it,
+// near the field's corners, so a click shows them whole.
+constexpr int kRepaintedTop = 9;
+constexpr int kRepaintedBottom = 95;  // exclusive
 
 bool InCorner(int x, int y) {
     const bool left = x < kCornerMark, right = x >= kFrameWidth - kCornerMark;
-    const bool top = y < kCornerMark, bottom = y >= kFrameHeight - kCornerMark;
+    const bool top = y >= kRepaintedTop && y < kPictureField.top + kCornerMark;
+    const bool bottom = y >= kPictureField.bottom - kCornerMark && y < kRepaintedBottom;
     return (left || right) && (top || bottom);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 struct SplitCase {
@@ -69,4 +69,4 @@ TEST(ParseStartOptions, FindsTheOptionWordsInExactCaseAnywhere) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vx {
+namespace vx::test {
 namespace {
 
 const std::string kClass = "{A3B671B8-E597-473A-8EAC-108A998533A4}";
@@ -41,4 +41,4 @@ TEST(LocalServerEntries, QuoteAProgramPathWithBlanks) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx::test

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "dib/little_endian.h"
 
-void Put32(std::vector<std::uint8_t>& block, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        block[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+namespace vx::test {
+namespace {
 
 struct Header {
     std::uint32_t size = 40;
@@ -30,14 +28,14 @@ struct Header {
 // A block holding `header` followed by `extra` bytes.
 std::vector<std::uint8_t> Block(const Header& h, std::size_t extra) {
     std::vector<std::uint8_t> block(40 + extra, 0);
-    Put32(block, 0, h.size);
-    Put32(block, 4, static_cast<std::uint32_t>(h.width));
-    Put32(block, 8, static_cast<std::uint32_t>(h.height));
+    vx::WriteLe32(block.data(), h.size);
+    vx::WriteLe32(block.data() + 4, static_cast<std::uint32_t>(h.width));
+    vx::WriteLe32(block.data() + 8, static_cast<std::uint32_t>(h.height));
     block[12] = 1;
     block[14] = static_cast<std::uint8_t>(h.bits);
     block[15] = static_cast<std::uint8_t>(h.bits >> 8);
-    Put32(block, 16, h.compression);
-    Put32(block, 32, h.coloursUsed);
+    vx::WriteLe32(block.data() + 16, h.compression);
+    vx::WriteLe32(block.data() + 32, h.coloursUsed);
     return block;
 }
 
@@ -116,3 +114,4 @@ TEST(BmpFile, IsTheFileHeaderFollowedByTheBlock) {
 }
 
 }  // namespace
+}  // namespace vx::test

@@ -26,7 +26,7 @@ constexpr UINT_PTR kAcquireTimer = 1;
 
 char g_dataSourcePath[80];
 HWND g_window = nullptr;
-int g_pictures = pickerdouble::kPictures;
+int g_pictures = vx::test::kPictures;
 int g_failGetImage = 0;
 bool g_acquire = true;
 int g_cursor = 0;
@@ -34,7 +34,7 @@ int g_handedOut = 0;
 std::vector<std::uint8_t> g_current;
 
 void ReadSettings() {
-    g_pictures = pickerdouble::kPictures;
+    g_pictures = vx::test::kPictures;
     g_failGetImage = 0;
     g_acquire = true;
     char text[256] = {};
@@ -49,8 +49,8 @@ void ReadSettings() {
         else if (std::strcmp(item, "acquire=never") == 0)
             g_acquire = false;
     }
-    if (g_pictures < 1 || g_pictures > pickerdouble::kPictures)
-        g_pictures = pickerdouble::kPictures;
+    if (g_pictures < 1 || g_pictures > vx::test::kPictures)
+        g_pictures = vx::test::kPictures;
 }
 
 void NotifyDataSource(twain::TW_UINT16 message, std::uintptr_t data) {
@@ -112,7 +112,7 @@ BOOL WINAPI UI_DISCONNECT() {
 const BITMAPINFOHEADER* WINAPI UI_GETIMAGEINFO() {
     if (g_cursor >= g_pictures)
         return nullptr;
-    g_current = pickerdouble::PackedPicture(g_cursor);
+    g_current = vx::test::PackedPicture(g_cursor);
     return reinterpret_cast<const BITMAPINFOHEADER*>(g_current.data());
 }
 
@@ -120,7 +120,7 @@ HGLOBAL WINAPI UI_GETIMAGE() {
     ++g_handedOut;
     if (g_handedOut == g_failGetImage || g_cursor >= g_pictures)
         return nullptr;
-    const std::vector<std::uint8_t> picture = pickerdouble::PackedPicture(g_cursor);
+    const std::vector<std::uint8_t> picture = vx::test::PackedPicture(g_cursor);
     const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, picture.size());
     if (block == nullptr)
         return nullptr;

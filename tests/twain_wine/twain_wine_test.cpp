@@ -19,6 +19,7 @@
 #include "standins/twain_source/source_install.h"
 #include "tests/twain_wine/double_pictures.h"
 
+namespace vx::test {
 namespace {
 
 std::string BinFolder() {
@@ -58,7 +59,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // What a .bmp file of picture k holds: the 14-byte file header, then the block.
 std::string ExpectedBmp(int k) {
-    const std::vector<std::uint8_t> block = pickerdouble::PackedPicture(k);
+    const std::vector<std::uint8_t> block = vx::test::PackedPicture(k);
     std::string file = "BM";
     for (const std::uint32_t value :
          {static_cast<std::uint32_t>(14 + block.size()), 0u, std::uint32_t{54}}) {
@@ -70,7 +71,7 @@ std::string ExpectedBmp(int k) {
 }
 
 std::string Size(int k) {
-    const pickerdouble::PictureShape shape = pickerdouble::kShapes[k];
+    const vx::test::PictureShape shape = vx::test::kShapes[k];
     return std::to_string(shape.width) + "x" + std::to_string(shape.height);
 }
 
@@ -233,7 +234,7 @@ TEST_P(CompleteHandOff, EveryPictureArrivesAndTheSourceClosesAfterTheLast) {
         ASSERT_EQ(f.size(), 7u) << transfers[k];
         EXPECT_EQ(f[0], std::to_string(k + 1));
         EXPECT_EQ(f[1] + "x" + f[2], Size(k));
-        EXPECT_EQ(f[3], std::to_string(pickerdouble::PackedPicture(k).size()));
+        EXPECT_EQ(f[3], std::to_string(vx::test::PackedPicture(k).size()));
         EXPECT_EQ(f[5], kDpi[k]);
         EXPECT_EQ(f[6], kDpi[k]);
     }
@@ -364,3 +365,4 @@ TEST_F(TwainHandOff, TimeLimitEndsAnApplicationThatGetsNoPictures) {
 }
 
 }  // namespace
+}  // namespace vx::test

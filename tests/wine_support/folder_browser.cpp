@@ -46,8 +46,19 @@ BOOL CALLBACK ThreadFolderBrowserAnswerer::Visit(HWND window, LPARAM self) {
     return FALSE;
 }
 
-// One step a tick: select, then (after the selection has reached the browser's
-// callback) confirm; or cancel at once.
+// True when the browser's status line shows `folder` (whole, or cut short with "...").
+bool StatusShows(const std::string& status, const std::string& folder) {
+    if (status.empty())
+        return false;
+    if (status == folder)
+        return true;
+    const std::size_t cut = status.size() >= 3 ? status.size() - 3 : 0;
+    return status.compare(cut, 3, "...") == 0 && folder.compare(0, cut, status, 0, cut) == 0;
+}
+
+// One step a tick: select, then confirm once the browser's callback has seen the
+// selection (its status line shows it); select again now and then while it has not,
+// and confirm anyway after a few seconds. Or cancel at once.
 void ThreadFolderBrowserAnswerer::Step(HWND browser) {
     if (browser != current_) {
         current_ = browser;
@@ -57,22 +68,25 @@ void ThreadFolderBrowserAnswerer::Step(HWND browser) {
     char status[MAX_PATH] = {};
     GetDlgItemTextA(browser, kStatusId, status, sizeof status);
     statusText_ = status;
+    if (stage_ < 0)
+        return;  // answered; the browser is closing
     if (folder_.empty()) {
-        if (stage_ == 0) {
-            ++answered_;
-            PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
-        }
-        stage_ = 2;
+        ++answered_;
+        PostMessageA(browser, WM_COMMAND, IDCANCEL, 0);
+        stage_ = -1;
         return;
     }
-    if (stage_ == 0) {
-        PostMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
-        stage_ = 1;
-    } else if (stage_ == 1) {
+    constexpr int kReselectEvery = 5;
+    constexpr int kGiveUpAfter = 75;
+    if (stage_ > 0 && (StatusShows(statusText_, folder_) || stage_ >= kGiveUpAfter)) {
         ++answered_;
         PostMessageA(browser, WM_COMMAND, IDOK, 0);
-        stage_ = 2;
+        stage_ = -1;
+        return;
     }
+    if (stage_ % kReselectEvery == 0)
+        PostMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
+    ++stage_;
 }
 
 }  // namespace vx::test

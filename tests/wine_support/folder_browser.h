@@ -12,7 +12,8 @@ namespace vx::test {
 
 class ThreadFolderBrowserAnswerer {
   public:
-    // An empty folder cancels the browser; otherwise the folder is selected, then OK.
+    // An empty folder cancels the browser; otherwise the folder is selected, then OK
+    // once the browser's status line shows it.
     explicit ThreadFolderBrowserAnswerer(std::string folder);
     ~ThreadFolderBrowserAnswerer();
     ThreadFolderBrowserAnswerer(const ThreadFolderBrowserAnswerer&) = delete;

@@ -100,8 +100,7 @@ bool WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 }
 
 bool WriteBitmapFile(const std::string& path, const vx::DibImage& image) {
-    return vx::WriteBmpFile(path, image.header(),
-                            image.bytes().subspan(vx::BitmapInfoHeader::kSize)) ==
+    return vx::WriteBmpFile(path, image.bytes(), vx::BitmapInfoHeader::kSize) ==
            vx::BmpWrite::Written;
 }
 
