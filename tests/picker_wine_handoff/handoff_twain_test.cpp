@@ -21,6 +21,7 @@
 #include "tests/picker_wine_handoff/expected_picture.h"
 #include "tests/wine_support/bin_folder.h"
 #include "tests/wine_support/files.h"
+#include "tests/wine_support/message_boxes.h"
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/temp_folder.h"
 
@@ -47,6 +48,28 @@ BOOL CALLBACK MatchPicker(HWND window, LPARAM param) {
         return FALSE;
     }
     return TRUE;
+}
+
+// What the visible windows of a process show (a box left open is the usual reason for
+// a hang), for a failure message.
+std::string VisibleWindowsOf(DWORD processId) {
+    struct Found {
+        DWORD processId;
+        std::string text;
+    } found{processId, ""};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(param);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == f->processId && IsWindowVisible(window)) {
+                const BoxSeen box = ReadBox(window);
+                f->text += "[" + box.caption + "] \"" + box.text + "\"; ";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.text;
 }
 
 // The source's log without the identity requests of the manager's search for sources.
@@ -120,34 +143,59 @@ class TwainRoad : public testing::Test {
 
     // Runs the application with the picker on this camera; meanwhile pages down once,
     // selects the pictures in these cells and presses ACQUIRE. Returns when it ended.
+    // The application is started as a program starts another, inheriting this
+    // environment, and waited for by itself: not in a job, since a Wine service that
+    // the application happens to start first would keep a job open after it ended.
     void Run(const Environment& camera, const std::vector<int>& cells) {
         Environment environment = camera;
         environment.insert(environment.end(), {{"VX_TWAIN_PICKER", BinPath("Quellam.dll")},
                                                {"VX_TWAIN_LOG", log_},
                                                {"VX_STI_LOG", out_ / "sti.log"},
                                                {"VX_STI_FAULTS", ""}});
-        RunningProgram app(BinPath("twain_app.exe"), "\"" + out_.Path() + "\" --time-limit 60",
-                           RunOptions{environment, 90000, false});
-        ASSERT_TRUE(app.Started());
+        for (const auto& [name, value] : environment)
+            SetEnvironmentVariableA(name.c_str(), value.c_str());
+        std::string command = "\"";  // appended to: GCC 12 warns on "\"" + path
+        command += BinPath("twain_app.exe") + "\" \"" + out_.Path() + "\" --time-limit 60";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION app{};
+        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &app))
+            << command;
+        CloseHandle(app.hThread);
+        const ULONGLONG deadline = GetTickCount64() + 90000;
         // UI_CONNECT has returned (its log line is written then): pictures listed.
-        while (!HasLine(log_, "UI_CONNECT") && app.RemainingMs() > 0)
-            Sleep(50);
-        WindowSearch search{app.ProcessId()};
-        EnumWindows(MatchPicker, reinterpret_cast<LPARAM>(&search));
-        ASSERT_NE(search.found, nullptr) << "no picker window in the application";
-        const HWND picker = search.found;
-        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);  // NEXT
-        for (int cell : cells) {
-            const POINT p = kGridPoints[cell];
-            const LPARAM at = MAKELPARAM(p.x + 43, p.y + 31);  // inside the 86 x 62 picture
-            PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
-            PostMessageA(picker, WM_LBUTTONUP, MK_CONTROL, at);
+        while (!HasLine(log_, "UI_CONNECT") && GetTickCount64() < deadline &&
+               WaitForSingleObject(app.hProcess, 50) == WAIT_TIMEOUT) {
         }
-        PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(picker, 1001)));
-        const RunResult result = app.Finish();
-        ASSERT_FALSE(result.timedOut) << "the application hung";
-        EXPECT_EQ(result.exitCode, 0u);
+        WindowSearch search{app.dwProcessId};
+        EnumWindows(MatchPicker, reinterpret_cast<LPARAM>(&search));
+        const HWND picker = search.found;
+        if (picker != nullptr) {
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);  // NEXT
+            for (int cell : cells) {
+                const POINT p = kGridPoints[cell];
+                const LPARAM at = MAKELPARAM(p.x + 43, p.y + 31);  // inside the picture
+                PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
+                PostMessageA(picker, WM_LBUTTONUP, MK_CONTROL, at);
+            }
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(picker, 1001)));
+        }
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        const bool ended = WaitForSingleObject(app.hProcess, left) == WAIT_OBJECT_0;
+        const std::string windows = ended ? "" : VisibleWindowsOf(app.dwProcessId);
+        if (!ended)
+            TerminateProcess(app.hProcess, 99);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(app.hProcess, &exitCode);
+        CloseHandle(app.hProcess);
+        for (const auto& variable : environment)
+            SetEnvironmentVariableA(variable.first.c_str(), nullptr);
+        ASSERT_NE(picker, nullptr) << "no picker window in the application";
+        ASSERT_TRUE(ended) << "the application hung; its windows: " << windows;
+        EXPECT_EQ(exitCode, 0u);
     }
 
     // The bitmaps saved are the card's pictures as the system's decoder makes them.
