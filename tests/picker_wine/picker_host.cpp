@@ -124,7 +124,11 @@ int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbn
 }
 
 Screenshot LibraryBitmap(int id) {
-    HBITMAP bitmap = LoadBitmapA(QuellamModule(), MAKEINTRESOURCEA(id));
+    return ResourceBitmap(QuellamModule(), id);
+}
+
+Screenshot ResourceBitmap(HMODULE module, int id) {
+    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));
     if (bitmap == nullptr)
         return {};
     BITMAP metrics{};

@@ -41,7 +41,9 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
 // Pixels of the thumbnail drawn in a grid cell (centred on its picture area) that
 // differ from the bitmap the picker makes; -1 without a bitmap to compare with.
 int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail);
-// A bitmap resource of the library as 24-bit pixels, top row first.
+// A bitmap resource of a module as 24-bit pixels, top row first.
+Screenshot ResourceBitmap(HMODULE module, int id);
+// The same from Quellam.dll.
 Screenshot LibraryBitmap(int id);
 
 // Records the texts of the progress window ("Downloading...") as they are set.

@@ -1,6 +1,7 @@
-// The picker window through the real library: what a data source's user sees after
-// UI_CONNECT, the grid's pixels, clicks with the control and shift keys, paging, the
-// progress window, and the start-up without a camera.
+// The browser window as its users see it: the library's picker through UI_CONNECT and,
+// for everything the two deliverables share, the stand-alone program's dialog too: the
+// template's controls, the grid's pixels, clicks with the control and shift keys,
+// paging, the progress window, the start-up without a camera, the folder picker.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "browser/geometry.h"
 #include "browser/labels.h"
+#include "tests/picker_wine/browser_under_test.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"
@@ -78,32 +80,37 @@ int LabelPixels(const Screenshot& shot, int cell) {
 }
 
 class PickerWindow : public PickerTest {};
+class BrowserWindow : public SharedBrowserTest {};
 
-TEST_F(PickerWindow, OpensOnTheCameraWithTheTemplatesControls) {
+TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     ThreadBoxAnswerer user({});
-    ASSERT_NE(Connect(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(user.Deviations(), "");
     EXPECT_EQ(WindowText(window_), "VX2917  V2.08 -- KESTRA");
     EXPECT_TRUE(IsWindowVisible(window_));
 
-    const RECT grid = ClientRectOf(window_, Item(1004));
+    const RECT grid = ClientRectOf(window_, Item(ids().gridArea));
     EXPECT_EQ(grid.left, 14);
     EXPECT_EQ(grid.top, 14);
     EXPECT_EQ(grid.right - grid.left, 348);
     EXPECT_EQ(grid.bottom - grid.top, 402);
-    EXPECT_FALSE(IsWindowVisible(Item(1004)));
+    EXPECT_FALSE(IsWindowVisible(Item(ids().gridArea)));
 
-    // 30 pictures on the first row: both paging buttons shown, only NEXT enabled.
+    // 30 pictures on the first row: both paging buttons shown, only NEXT enabled; the
+    // tips are captions; the stand-alone program has no hand-off.
+    const bool handsOff = config().handsOff;
     struct Expected {
         int id;
         bool visible;
         bool enabled;
     };
     for (const Expected& e :
-         {Expected{1020, true, false}, Expected{1021, true, true}, Expected{1008, true, false},
-          Expected{1009, true, false}, Expected{1000, true, true}, Expected{1001, true, true},
-          Expected{1002, true, true}, Expected{1006, true, true}, Expected{1007, true, true},
-          Expected{1011, true, true}, Expected{1014, true, true}}) {
+         {Expected{ids().prev, true, false}, Expected{ids().next, true, true},
+          Expected{ids().tipDsc, true, false}, Expected{ids().tipFile, true, false},
+          Expected{ids().exit, true, true}, Expected{ids().acquire, true, handsOff},
+          Expected{ids().del, true, true}, Expected{ids().fromDsc, true, true},
+          Expected{ids().fromFile, true, true}, Expected{ids().usb, true, true},
+          Expected{ids().select, true, true}}) {
         SCOPED_TRACE(e.id);
         ASSERT_NE(Item(e.id), nullptr);
         EXPECT_EQ(IsWindowVisible(Item(e.id)) != FALSE, e.visible);
@@ -111,7 +118,7 @@ TEST_F(PickerWindow, OpensOnTheCameraWithTheTemplatesControls) {
     }
     // Buttons take the size of their "U" bitmap.
     RECT exitButton{};
-    GetWindowRect(Item(1000), &exitButton);
+    GetWindowRect(Item(ids().exit), &exitButton);
     EXPECT_EQ(exitButton.right - exitButton.left, 111);
     EXPECT_EQ(exitButton.bottom - exitButton.top, 29);
 }
@@ -149,10 +156,10 @@ TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
     EXPECT_TRUE(IsWindowEnabled(Item(1021)));
 }
 
-TEST_F(PickerWindow, GridShowsFramesThumbnailsAndLabels) {
-    ASSERT_NE(Connect(), nullptr);
-    const Screenshot shot = Shot("picker_grid");
-    const Screenshot frame = LibraryBitmap(168);
+TEST_P(BrowserWindow, GridShowsFramesThumbnailsAndLabels) {
+    ASSERT_NE(Open(), nullptr);
+    const Screenshot shot = Shot(DeliverableName({GetParam(), 0}) + "_grid");
+    const Screenshot frame = FrameBitmap(false);
     ASSERT_EQ(frame.Width(), kFrameWidth);
     const std::vector<std::string> names = CardPictureNames(card_);
     for (int cell = 0; cell < kGridCells; ++cell) {
@@ -165,10 +172,11 @@ TEST_F(PickerWindow, GridShowsFramesThumbnailsAndLabels) {
     }
 }
 
-TEST_F(PickerWindow, ClicksWithControlAndShiftMarkTheirFrames) {
-    ASSERT_NE(Connect(), nullptr);
-    const Screenshot plain = LibraryBitmap(168);
-    const Screenshot selected = LibraryBitmap(158);
+TEST_P(BrowserWindow, ClicksWithControlAndShiftMarkTheirFrames) {
+    ASSERT_NE(Open(), nullptr);
+    const Screenshot plain = FrameBitmap(false);
+    const Screenshot selected = FrameBitmap(true);
+    const std::string tag = DeliverableName({GetParam(), 0});
     const std::vector<std::string> names = CardPictureNames(card_);
     // A click repaints the frame areas of the cells (not the whole frames), at once.
     const auto marked = [&](const Screenshot& shot) {
@@ -186,72 +194,77 @@ TEST_F(PickerWindow, ClicksWithControlAndShiftMarkTheirFrames) {
         return cells;
     };
     Click(4);
-    EXPECT_EQ(marked(Shot("picker_click_plain")), (std::vector<int>{4}));
+    EXPECT_EQ(marked(Shot(tag + "_click_plain")), (std::vector<int>{4}));
     Click(0, MK_CONTROL);
-    EXPECT_EQ(marked(Shot("picker_click_control")), (std::vector<int>{0, 4}));
+    EXPECT_EQ(marked(Shot(tag + "_click_control")), (std::vector<int>{0, 4}));
     Click(8, MK_SHIFT);  // from the latest click not beyond it (4) to 8
-    EXPECT_EQ(marked(Shot("picker_click_shift")), (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(marked(Shot(tag + "_click_shift")), (std::vector<int>{4, 5, 6, 7, 8}));
 
     // A press on one picture released over another selects nothing.
     SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21 + 43, 35 + 31));
     SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(141 + 43, 35 + 31));
-    EXPECT_EQ(marked(Shot("picker_click_moved")), (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(marked(Shot(tag + "_click_moved")), (std::vector<int>{4, 5, 6, 7, 8}));
 }
 
-TEST_F(PickerWindow, PagingMovesTheGridByRows) {
-    ASSERT_NE(Connect(), nullptr);
+TEST_P(BrowserWindow, PagingMovesTheGridByRows) {
+    ASSERT_NE(Open(), nullptr);
     const std::vector<std::string> names = CardPictureNames(card_);
     const auto firstCellShows = [&](int index) {
         const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(index)]);
         return ThumbnailMismatches(Shot("picker_paging"), 0, t) == 0;
     };
-    Command(1021);  // NEXT
+    Command(ids().next);
     EXPECT_TRUE(firstCellShows(3));
-    EXPECT_TRUE(IsWindowEnabled(Item(1020)));
-    Command(1023);  // last rows: 30 pictures end on position 22
-    EXPECT_TRUE(firstCellShows(21));
-    EXPECT_FALSE(IsWindowEnabled(Item(1021)));
-    Command(1020);  // PREV
-    EXPECT_TRUE(firstCellShows(18));
-    Command(1022);  // first rows
+    EXPECT_TRUE(IsWindowEnabled(Item(ids().prev)));
+    Command(ids().prev);
     EXPECT_TRUE(firstCellShows(0));
-    EXPECT_FALSE(IsWindowEnabled(Item(1020)));
+    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    if (ids().lastRows == 0)
+        return;               // the stand-alone program has no first-rows and last-rows commands
+    Command(ids().lastRows);  // 30 pictures end on position 22
+    EXPECT_TRUE(firstCellShows(21));
+    EXPECT_FALSE(IsWindowEnabled(Item(ids().next)));
+    Command(ids().prev);
+    EXPECT_TRUE(firstCellShows(18));
+    Command(ids().firstRows);
+    EXPECT_TRUE(firstCellShows(0));
+    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
 }
 
-TEST_F(PickerWindow, DownloadShowsItsProgressPictureByPicture) {
+TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
     UseUsbCard(12);
     ProgressTexts progress;
-    ASSERT_NE(Connect(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     std::vector<std::string> expected;
     for (int k = 1; k <= 12; ++k)
         expected.push_back(std::to_string(k) + " of 12");
     EXPECT_EQ(progress.texts(), expected);
     EXPECT_GE(progress.windowsShown(), 1);
-    EXPECT_TRUE(IsWindowEnabled(Item(1021)));
-    EXPECT_FALSE(IsWindowEnabled(Item(1020)));
+    EXPECT_TRUE(IsWindowEnabled(Item(ids().next)));
+    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
 }
 
-TEST_F(PickerWindow, WithoutACameraOnlyTheStartUpMessageShows) {
-    NoUsbCamera();
+TEST_P(BrowserWindow, WithoutACameraOnlyTheStartUpMessageShows) {
+    NoUsbCamera();  // and the serial ports lead nowhere
     ThreadBoxAnswerer user({{kNoCamera, IDOK}});
     ProgressTexts progress;
-    ASSERT_NE(Connect(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(user.Deviations(), "");
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(progress.windowsShown(), 0) << "nothing was downloaded";
     // Every button stays usable: the user may plug the camera in and try again.
-    EXPECT_TRUE(IsWindowEnabled(Item(1006)));
-    EXPECT_TRUE(IsWindowEnabled(Item(1011)));
-    Shot("picker_no_camera");
+    EXPECT_TRUE(IsWindowEnabled(Item(ids().fromDsc)));
+    EXPECT_TRUE(IsWindowEnabled(Item(ids().usb)));
+    Shot(DeliverableName({GetParam(), 0}) + "_no_camera");
 }
 
-TEST_F(PickerWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
-    ASSERT_NE(Connect(), nullptr);
+TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
+    ASSERT_NE(Open(), nullptr);
     TempFolder target("target");
     Click(0);
     {
         ThreadFolderBrowserAnswerer browser(target.Path());
-        Command(1007);
+        Command(ids().fromFile);
         EXPECT_EQ(browser.answered(), 1);
         EXPECT_EQ(browser.owner(), nullptr) << "the picker opens the browser without an owner";
         EXPECT_EQ(browser.statusText(), FolderStatusText(target.Path()));
@@ -265,15 +278,19 @@ TEST_F(PickerWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     Click(1);
     {
         ThreadFolderBrowserAnswerer browser("");
-        Command(1007);
+        Command(ids().fromFile);
         EXPECT_EQ(browser.answered(), 1);
     }
     EXPECT_EQ(FileNames(target.Path()).size(), 1u) << "a cancelled save writes nothing";
-    const Screenshot shot = Shot("picker_after_cancel");
+    const Screenshot shot = Shot(DeliverableName({GetParam(), 0}) + "_after_cancel");
     const DibImage t = ExpectedThumbnail(card_, CardPictureNames(card_)[1]);
-    EXPECT_EQ(FrameMismatches(shot, LibraryBitmap(168), 1, ThumbnailRect(1, t)), 0)
+    EXPECT_EQ(FrameMismatches(shot, FrameBitmap(false), 1, ThumbnailRect(1, t)), 0)
         << "the selection is cleared after a cancelled save";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDeliverables, BrowserWindow,
+                         ::testing::Values(Deliverable::Quellam, Deliverable::Pelorin),
+                         DeliverableName);
 
 }  // namespace
 }  // namespace vx::test
