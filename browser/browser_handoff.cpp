@@ -5,10 +5,17 @@
 // fetches and decodes it and keeps the bitmap, the image call hands that bitmap out.
 // A second image call for the same picture decodes the kept bytes again.
 
+#include <algorithm>
+
 #include "browser/browser.h"
 #include "browser/messages.h"
 
 namespace vx {
+namespace {
+
+constexpr std::int32_t kMaxCursorMove = 255;
+
+}  // namespace
 
 void Browser::ForgetFetchedPicture() {
     fetchedEntry_ = nullptr;
@@ -38,8 +45,15 @@ void Browser::Acquire() {
     // before this returns: everything is set already.
     if (!view_.NotifyDataSource(MSG_PICKER_READY, static_cast<std::uint32_t>(count))) {
         view_.ShowMessage(kTextNoDataSource);
-        // Nobody else could ever close the picker: give the user the buttons back.
+        // Nobody else could ever close the picker: give the user the buttons back, on
+        // the page that was shown. The grid is drawn and clicked from the cursor, which
+        // went to the first selected picture above. Moves take 8 bits: a far row is
+        // reached in steps.
+        catalogue_.ToFirst();
+        for (std::int32_t left = returnRow_; left > 0; left -= kMaxCursorMove)
+            catalogue_.Forward(static_cast<unsigned>(std::min(left, kMaxCursorMove)));
         EnableCommandControls(true);
+        UpdatePageButtons();
     }
 }
 

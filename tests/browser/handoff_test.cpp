@@ -1,6 +1,7 @@
 // Handing pictures to the data source: ACQUIRE and its checks, the four picture
 // calls for camera and folder pictures, and the close after the last one.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,39 @@ TEST(Acquire, AnUnreachableDataSourceIsReportedAndTheControlsComeBack) {
     EXPECT_TRUE(r.browser.gridInput());
     for (int id : kQuellamBrowser.commandControls)
         EXPECT_EQ(r.view.IsEnabled(id), true) << id;
+}
+
+// The failed notification leaves the grid on the page the user saw (it is drawn and
+// clicked from the cursor, which ACQUIRE moved to the first selected picture), with
+// the paging buttons as that page wants them; rows beyond 255 included.
+TEST(Acquire, AnUnreachableDataSourceLeavesThePageAsItWas) {
+    const struct {
+        const char* name;
+        int entries;
+        unsigned pageStart;
+        unsigned selected;
+        bool prevEnabled;
+        bool nextEnabled;
+    } cases[] = {
+        {"first page", 30, 0, 4, false, true},
+        {"row 282", 300, 282, 290, true, true},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        AddCameraEntries(r.browser.catalogue(), c.entries);
+        PictureCatalogue& catalogue = r.browser.catalogue();
+        catalogue.ToFirst();
+        for (unsigned left = c.pageStart; left > 0; left -= std::min(left, 200u))
+            catalogue.Forward(std::min(left, 200u));
+        ASSERT_EQ(catalogue.position(), static_cast<std::int32_t>(c.pageStart + 1)) << c.name;
+        catalogue.ToggleSelectedAt(c.selected - c.pageStart);
+        r.view.dataSourceReachable = false;
+        r.browser.Acquire();
+        EXPECT_EQ(catalogue.position(), static_cast<std::int32_t>(c.pageStart + 1)) << c.name;
+        EXPECT_EQ(r.view.IsEnabled(kIds.prev), c.prevEnabled) << c.name;
+        EXPECT_EQ(r.view.IsEnabled(kIds.next), c.nextEnabled) << c.name;
+        EXPECT_TRUE(r.browser.gridInput()) << c.name;
+    }
 }
 
 // The data source's side of a transfer: the four calls per picture, as it makes them.

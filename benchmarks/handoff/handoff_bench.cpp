@@ -1,0 +1,535 @@
+// What the picker's hand-off and start-up cost under wine64, through the real
+// Quellam.dll with this program as the data source (its own DS_Entry).
+//
+//   handoff_bench usb BIGCARD SMALLCARD   BIGCARD: 10 pictures of 1792 x 1200;
+//                                         SMALLCARD: the 30-picture test card
+//   handoff_bench serial CARD             inside scripts/with-serial-cameras, with the
+//                                         paced stand-in serving CARD on COM1
+//
+// usb: per picture, UI_GETIMAGEINFO (its progress window, with the fetch inside, and
+// its decoding) and UI_GETIMAGE next to a fetch by the link alone and one decode by the
+// system's decoder (the goal: one fetch and one decode), and the escapes per picture
+// from the stand-in's log; over 50 connect-acquire-disconnect cycles the handles and
+// the committed private memory of this process; the wall time of UI_CONNECT on the
+// 30-picture card split into listing, thumbnail fetches, the system's decoding and
+// reducing, and the rest (windows, paint), with the link's work against the virtual
+// camera in-process beside it.
+// serial: the FROMDSC command, and the same exchange by the link alone, against the
+// line-time floor of the bytes it moves (11 bits a byte at 115200 baud).
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/camera_link.h"
+#include "camera/constants.h"
+#include "camera/win/serial_port_win.h"
+#include "camera/win/still_image_win.h"
+#include "catalogue/make_thumbnail.h"
+#include "jpeg/jpeg_decoder.h"
+#include "standins/virtual_camera/in_process.h"
+#include "standins/virtual_camera/line_timing.h"
+#include "standins/virtual_camera/virtual_camera.h"
+#include "tests/picker_wine/picker_host.h"
+#include "tests/picker_wine_handoff/own_data_source.h"
+#include "tests/wine_support/files.h"
+#include "tests/wine_support/handle_count.h"
+#include "tests/wine_support/temp_folder.h"
+
+namespace {
+
+using namespace vx::test;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void Command(HWND window, int id) {
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    Pump();
+}
+
+HWND Connect() {
+    const HWND window = Quellam().connect(OwnPath().c_str(), nullptr, 1);
+    if (window != nullptr)
+        UpdateWindow(window);  // the grid painted before the clock stops
+    Pump();
+    return window;
+}
+
+void Disconnect() {
+    Quellam().disconnect();
+    Pump();
+}
+
+int CountLines(const std::string& path, const char* prefix) {
+    int n = 0;
+    for (const std::string& line : ReadLines(path))
+        n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// Committed private memory of the process, summed over its regions: Wine leaves the
+// PrivateUsage counter of GetProcessMemoryInfo at 0, so it is printed beside it only.
+SIZE_T CommittedPrivateBytes() {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        if (region.RegionSize == 0)
+            break;
+    }
+    return total;
+}
+
+SIZE_T PrivateUsage() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    return counters.PrivateUsage;
+}
+
+double Mb(SIZE_T bytes) {
+    return static_cast<double>(bytes) / 1048576.0;
+}
+
+// One decode of a JPEG file's bytes, as the camera code decodes a download.
+double DecodeMs(const Bytes& file) {
+    vx::JpegDecoder decoder;
+    const auto start = Clock::now();
+    const std::uint8_t* pixels =
+        decoder.DecodeMemory(file.data(), static_cast<std::uint32_t>(file.size()));
+    const auto spent = Clock::now() - start;
+    return pixels != nullptr ? Ms(spent) : -1.0;
+}
+
+// How long the progress windows ("Downloading...") of this thread exist, creation to
+// destruction, summed: a hook sees every dialog created and destroyed.
+Clock::duration g_progressLife{};
+std::vector<std::pair<HWND, Clock::time_point>> g_dialogsCreated;
+
+LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const auto* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+        if (create->lpcs->lpszClass == WC_DIALOG)
+            g_dialogsCreated.emplace_back(reinterpret_cast<HWND>(wParam), Clock::now());
+    } else if (code == HCBT_DESTROYWND) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        char caption[32] = {};
+        GetWindowTextA(window, caption, sizeof caption);
+        for (auto it = g_dialogsCreated.begin(); it != g_dialogsCreated.end(); ++it) {
+            if (it->first != window)
+                continue;
+            if (std::strcmp(caption, "Downloading...") == 0)
+                g_progressLife += Clock::now() - it->second;
+            g_dialogsCreated.erase(it);
+            break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class ProgressWindowTime {
+  public:
+    ProgressWindowTime()
+        : hook_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())) {}
+    ~ProgressWindowTime() { UnhookWindowsHookEx(hook_); }
+    ProgressWindowTime(const ProgressWindowTime&) = delete;
+    ProgressWindowTime& operator=(const ProgressWindowTime&) = delete;
+    // Milliseconds since the last call.
+    double Take() {
+        const double ms = Ms(g_progressLife);
+        g_progressLife = {};
+        return ms;
+    }
+
+  private:
+    HHOOK hook_;
+};
+
+// Selects every picture and takes `pictures` of them as a data source does; per picture
+// the wall time of the header call (fetch and decode) and of the bitmap call (the kept
+// bitmap handed out in a global block), and the escapes they made.
+struct PictureCost {
+    double infoMs = 0;
+    double progressMs = 0;  // of infoMs: the progress window's life, the fetch inside it
+    double imageMs = 0;
+    int escapes = 0;
+    bool ok = false;
+    double ms() const { return infoMs + imageMs; }
+};
+std::vector<PictureCost> Transfer(HWND window, int pictures, const std::string& stiLog) {
+    Command(window, 1014);
+    Command(window, 1001);
+    std::vector<PictureCost> costs;
+    ProgressWindowTime progress;
+    for (int k = 0; k < pictures; ++k) {
+        PictureCost cost;
+        progress.Take();
+        const int escapes = CountLines(stiLog, "escape ");
+        const auto start = Clock::now();
+        const BITMAPINFOHEADER* info = Quellam().getImageInfo();
+        const auto between = Clock::now();
+        HGLOBAL block = Quellam().getImage();
+        cost.imageMs = Ms(Clock::now() - between);
+        cost.infoMs = Ms(between - start);
+        cost.progressMs = progress.Take();
+        cost.escapes = CountLines(stiLog, "escape ") - escapes;
+        cost.ok = info != nullptr && block != nullptr;
+        if (block != nullptr)
+            GlobalFree(block);
+        Quellam().toNextSelectedImage();
+        costs.push_back(cost);
+    }
+    return costs;
+}
+
+class QuietUser final : public vx::UserSide {
+  public:
+    void ShowMessage(const std::string& text) override {
+        std::printf("message: %s\n", text.c_str());
+    }
+};
+
+// The camera link of the system on its own, in this program, over the same Still
+// Image stand-in the picker uses.
+struct StandAloneLink {
+    vx::WinStillImageSystem stillImage{GetModuleHandleW(nullptr)};
+    vx::SystemClock clock;
+    QuietUser user;
+    vx::PictureCatalogue catalogue;
+    vx::CameraLink link{
+        {.stillImage = stillImage, .clock = clock, .user = user, .catalogue = catalogue}};
+};
+
+// The fetch of one picture alone, as the hand-off's header call makes it.
+double FetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
+    const auto start = Clock::now();
+    const bool ok = !s.link.ReadPictureUsb(name, size, nullptr).empty();
+    const auto spent = Clock::now() - start;
+    return ok ? Ms(spent) : -1.0;
+}
+
+void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
+    SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
+    const std::vector<std::string> names = CardPictureNames(bigCard);
+    const HWND window = Connect();
+    if (window == nullptr || names.empty()) {
+        std::printf("hand-off: no picker window or no card\n");
+        return;
+    }
+    const std::vector<PictureCost> costs = Transfer(window, static_cast<int>(names.size()), stiLog);
+    Disconnect();
+    StandAloneLink alone;
+    alone.link.OpenUsbLink();
+    PictureCost sum;
+    double fetch = 0, decode = 0;
+    bool ok = true;
+    // Per picture: the header call is the progress window (the fetch runs inside it)
+    // and then the decode; the bitmap call hands the kept bitmap out, with no decode.
+    const auto line = [](const char* what, const char* status, const PictureCost& c, double fetched,
+                         double decoded, const char* escapesFormat, double escapes) {
+        std::printf(
+            "%s  %s  info %6.1f ms (progress window %5.1f + decoding %5.1f) + image "
+            "%5.1f ms  | fetch alone %4.1f ms, one decode %5.1f ms | info decoding / "
+            "decode %4.2f, image / decode %4.2f | escapes ",
+            what, status, c.infoMs, c.progressMs, c.infoMs - c.progressMs, c.imageMs, fetched,
+            decoded, (c.infoMs - c.progressMs) / decoded, c.imageMs / decoded);
+        std::printf(escapesFormat, escapes);
+        std::printf("\n");
+    };
+    for (std::size_t k = 0; k < costs.size(); ++k) {
+        const PictureCost& c = costs[k];
+        const Bytes file = ReadBytes(bigCard + "\\" + names[k] + ".JPG");
+        const double fetched = FetchMs(alone, names[k], static_cast<std::uint32_t>(file.size()));
+        const double decoded = DecodeMs(file);
+        const std::string what = "hand-off " + names[k];
+        line(what.c_str(), c.ok && fetched > 0 ? "ok  " : "FAIL", c, fetched, decoded, "%.0f",
+             c.escapes);
+        sum.infoMs += c.infoMs;
+        sum.progressMs += c.progressMs;
+        sum.imageMs += c.imageMs;
+        sum.escapes += c.escapes;
+        fetch += fetched;
+        decode += decoded;
+        ok = ok && c.ok && fetched > 0;
+    }
+    const double n = static_cast<double>(costs.size());
+    PictureCost mean;
+    mean.infoMs = sum.infoMs / n;
+    mean.progressMs = sum.progressMs / n;
+    mean.imageMs = sum.imageMs / n;
+    const std::string what = "hand-off mean of " + std::to_string(costs.size()) + " pictures";
+    line(what.c_str(), ok ? "ok  " : "FAIL", mean, fetch / n, decode / n, "%.1f", sum.escapes / n);
+}
+
+void Cycles(const std::string& bigCard) {
+    SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
+    SetEnvironmentVariableA("VX_STI_LOG", "");  // the log would only grow
+    constexpr int kCycles = 50;
+    constexpr int kWarmUp = 2;  // first-use allocations of the system and the library
+    DWORD handlesStart = 0;
+    SIZE_T bytesStart = 0, usageStart = 0;
+    int failed = 0;
+    for (int cycle = 0; cycle < kWarmUp + kCycles; ++cycle) {
+        if (cycle == kWarmUp) {
+            handlesStart = HandleCount();
+            bytesStart = CommittedPrivateBytes();
+            usageStart = PrivateUsage();
+        }
+        const HWND window = Connect();
+        if (window == nullptr) {
+            ++failed;
+            continue;
+        }
+        for (const PictureCost& cost : Transfer(window, 2, ""))
+            failed += !cost.ok;
+        Disconnect();
+    }
+    std::printf(
+        "cycles %d connect-acquire(2)-disconnect  %s  handles %lu -> %lu  committed "
+        "private %.2f -> %.2f MB  (PrivateUsage %.2f -> %.2f MB)\n",
+        kCycles, failed == 0 ? "ok  " : "FAIL", static_cast<unsigned long>(handlesStart),
+        static_cast<unsigned long>(HandleCount()), Mb(bytesStart), Mb(CommittedPrivateBytes()),
+        Mb(usageStart), Mb(PrivateUsage()));
+}
+
+// The link's part of a start-up: open and list (with the settling pause the listing
+// ends with), then fetch and decode every thumbnail into a catalogue.
+struct LinkTimes {
+    double listing = 0;
+    double thumbnails = 0;
+};
+LinkTimes LinkStartUp(vx::StillImageSystem& stillImage, vx::Clock& clock) {
+    QuietUser user;
+    vx::PictureCatalogue catalogue;
+    vx::CameraLink link(
+        {.stillImage = stillImage, .clock = clock, .user = user, .catalogue = catalogue});
+    LinkTimes t;
+    const auto start = Clock::now();
+    link.OpenUsbLink();
+    vx::PictureList pictures;
+    link.ListPictures(pictures);
+    const auto listed = Clock::now();
+    for (const vx::PictureNode& node : pictures)
+        link.FetchThumbnail(node);
+    t.listing = Ms(listed - start);
+    t.thumbnails = Ms(Clock::now() - listed);
+    return t;
+}
+
+// The system's own decoding and reducing of the card's thumbnails, from their files.
+double ThumbnailsDecodeMs(const std::string& card) {
+    Clock::duration spent{};
+    for (const std::string& name : CardPictureNames(card)) {
+        const Bytes file = ReadBytes(card + "\\T" + name.substr(1) + ".JPG");
+        if (file.size() <= vx::THUMBNAIL_OFFSET)
+            continue;
+        const auto start = Clock::now();
+        vx::JpegDecoder decoder;
+        const std::uint8_t* pixels =
+            decoder.DecodeMemory(file.data() + vx::THUMBNAIL_OFFSET,
+                                 static_cast<std::uint32_t>(file.size() - vx::THUMBNAIL_OFFSET));
+        if (pixels != nullptr) {
+            const vx::BitmapInfoHeader& h = decoder.header();
+            std::optional<vx::DibImage> picture =
+                vx::DibImage::Create(h.biWidth, h.biHeight, h.biXPelsPerMeter);
+            if (picture) {
+                std::memcpy(picture->pixels(), pixels,
+                            std::min<std::size_t>(picture->bytes().size() - 40, h.biSizeImage));
+                vx::MakeThumbnail(picture->bytes());
+            }
+        }
+        spent += Clock::now() - start;
+    }
+    return Ms(spent);
+}
+
+// UI_CONNECT on the 30-picture card, and where its time goes: the link over the
+// stand-in (listing with its designed pause, thumbnail fetches), the system's decoding
+// and reducing, and the rest (window, progress window, paint). The same link work
+// against the virtual camera in this process, on a simulated clock (no pause, no Wine,
+// no stand-in DLL), shows what the protocol and the camera simulation alone take.
+void ConnectCost(const std::string& smallCard) {
+    namespace vc = vx::virtualcam;
+    SetEnvironmentVariableA("VX_STI_CARD", smallCard.c_str());
+    SetEnvironmentVariableA("VX_STI_LOG", "");
+    std::optional<vc::Card> card = vc::Card::FromFolder(smallCard);
+    constexpr int kRepeats = 5;
+    double connect = 0, decode = 0;
+    LinkTimes real, simulated;
+    bool ok = card.has_value();
+    for (int i = 0; i < kRepeats; ++i) {
+        const auto start = Clock::now();
+        ok = Connect() != nullptr && ok;
+        connect += Ms(Clock::now() - start);
+        Disconnect();
+        StandAloneLink alone;
+        const LinkTimes r = LinkStartUp(alone.stillImage, alone.clock);
+        real.listing += r.listing;
+        real.thumbnails += r.thumbnails;
+        if (card) {
+            vc::VirtualCamera camera(*card);
+            vc::SimulatedClock clock;
+            vc::VirtualStillImageSystem sti{camera.usb, clock};
+            const LinkTimes v = LinkStartUp(sti, clock);
+            simulated.listing += v.listing;
+            simulated.thumbnails += v.thumbnails;
+        }
+        decode += ThumbnailsDecodeMs(smallCard);
+    }
+    const double r = kRepeats;
+    connect /= r;
+    decode /= r;
+    const double listing = real.listing / r, fetch = real.thumbnails / r - decode;
+    const double rest = connect - listing - real.thumbnails / r;
+    const auto share = [&](double part) { return 100.0 * part / connect; };
+    std::printf(
+        "UI_CONNECT 30 pictures  %s  %6.1f ms = listing %6.1f ms (%.0f%%, of it the "
+        "settling pause %u ms) + thumbnail fetches %6.1f ms (%.0f%%) + thumbnails "
+        "decoded and reduced %5.1f ms (%.0f%%) + window, progress and paint %6.1f ms "
+        "(%.0f%%)\n",
+        ok ? "ok  " : "FAIL", connect, listing, share(listing), vx::LISTING_PAUSE_MS, fetch,
+        share(fetch), decode, share(decode), rest, share(rest));
+    std::printf(
+        "UI_CONNECT link work against the virtual camera in-process (no stand-in DLL, "
+        "no Wine, no pause): listing %5.1f ms, thumbnail fetches %5.1f ms\n",
+        simulated.listing / r, simulated.thumbnails / r - decode);
+}
+
+// FROMDSC's exchange (list, then fetch and decode every thumbnail) over an open serial
+// link of the system: the bytes it moved both ways and the time it took.
+struct SerialExchange {
+    std::size_t bytes = 0;
+    double ms = 0;
+    bool ok = false;
+};
+SerialExchange ListAndFetch(vx::CameraLink& link, const vx::Clock& clock) {
+    SerialExchange e;
+    const auto start = clock.Now();
+    vx::PictureList pictures;
+    e.ok = link.ListPictures(pictures) > 0;
+    for (const vx::PictureNode& node : pictures)
+        e.ok = !link.FetchThumbnail(node) && e.ok;
+    e.ms = std::chrono::duration<double, std::milli>(clock.Now() - start).count();
+    return e;
+}
+
+// The same exchange against the virtual camera in this process, on a simulated line:
+// the bytes on the line, and the line time the protocol itself needs (its waits for
+// answers included), free of Wine, the terminal and the windows.
+SerialExchange SimulatedFromDsc(const std::string& card) {
+    namespace vc = vx::virtualcam;
+    std::optional<vc::Card> served = vc::Card::FromFolder(card);
+    if (!served)
+        return {};
+    vc::VirtualCamera camera(std::move(*served));
+    vc::SimulatedClock clock;
+    vc::VirtualStillImageSystem sti{camera.usb, clock};
+    sti.devices.clear();
+    vc::VirtualSerialPorts ports{clock};
+    ports.Attach("COM1", &camera.serial);
+    QuietUser user;
+    vx::PictureCatalogue catalogue;
+    vx::CameraLink link({.stillImage = sti,
+                         .serialPorts = &ports,
+                         .clock = clock,
+                         .user = user,
+                         .catalogue = catalogue});
+    link.OpenSerialLink();
+    ports.ClearLog("COM1");
+    SerialExchange e = ListAndFetch(link, clock);
+    e.bytes = ports.log("COM1").written.size() + ports.log("COM1").received.size();
+    return e;
+}
+
+// The same exchange by the system's link alone over Wine's COM1 (the paced stand-in),
+// without the picker's windows.
+SerialExchange LinkFromDsc() {
+    vx::WinStillImageSystem stillImage{GetModuleHandleW(nullptr)};
+    vx::WinSerialPortSystem ports;
+    vx::SystemClock clock;
+    QuietUser user;
+    vx::PictureCatalogue catalogue;
+    vx::CameraLink link({.stillImage = stillImage,
+                         .serialPorts = &ports,
+                         .clock = clock,
+                         .user = user,
+                         .catalogue = catalogue});
+    link.OpenSerialLink();
+    return ListAndFetch(link, clock);
+}
+
+int Serial(const std::string& card) {
+    SetEnvironmentVariableA("VX_STI_DEVICES", "none");
+    // First the link alone: its port is closed again before the picker opens it.
+    const SerialExchange alone = LinkFromDsc();
+    const HWND window = Connect();  // the start-up finds the camera on COM1 and lists it
+    if (window == nullptr) {
+        std::printf("serial: no picker window\n");
+        return 1;
+    }
+    const auto start = Clock::now();
+    Command(window, 1006);
+    const double spent = Ms(Clock::now() - start);
+    Disconnect();
+    const SerialExchange simulated = SimulatedFromDsc(card);
+    const double floor = std::chrono::duration<double, std::milli>(
+                             vx::virtualcam::LineTiming{}.Bytes(simulated.bytes))
+                             .count();
+    std::printf(
+        "serial FROMDSC %zu thumbnails paced  %s  %zu B on the line  floor %7.1f ms  "
+        "picker %7.1f ms (ratio %.4f)  link alone %7.1f ms (ratio %.4f)  simulated "
+        "line %7.1f ms (ratio %.4f)\n",
+        CardPictureNames(card).size(), simulated.ok && alone.ok ? "ok  " : "FAIL", simulated.bytes,
+        floor, spent, spent / floor, alone.ms, alone.ms / floor, simulated.ms,
+        simulated.ms / floor);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (QuellamModule() == nullptr) {
+        std::printf("Quellam.dll not found next to the benchmark\n");
+        return 1;
+    }
+    OwnDataSource source;
+    SetEnvironmentVariableA("VX_STI_FAULTS", "");
+    if (args.size() == 3 && args[0] == "usb") {
+        TempFolder work("handoff_bench");
+        const std::string stiLog = work / "sti.log";
+        SetEnvironmentVariableA("VX_STI_DEVICES", "VX2917");
+        SetEnvironmentVariableA("VX_STI_LOG", stiLog.c_str());
+        HandOffCost(args[1], stiLog);
+        Cycles(args[1]);
+        ConnectCost(args[2]);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "serial")
+        return Serial(args[1]);
+    std::printf("usage: handoff_bench usb BIGCARD SMALLCARD | serial CARD\n");
+    return 2;
+}
