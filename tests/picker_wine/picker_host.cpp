@@ -88,13 +88,9 @@ void CopyCard(const std::string& card, const std::string& folder, int pictures) 
     }
 }
 
-DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pictureName) {
-    const Bytes file = ReadBytes(cardFolder + "\\T" + pictureName.substr(1) + ".JPG");
-    if (file.size() <= THUMBNAIL_OFFSET)
-        return {};
+DibImage DecodedLikeTheCamera(const std::uint8_t* data, std::size_t size) {
     JpegDecoder decoder;
-    const std::uint8_t* pixels = decoder.DecodeMemory(
-        file.data() + THUMBNAIL_OFFSET, static_cast<std::uint32_t>(file.size() - THUMBNAIL_OFFSET));
+    const std::uint8_t* pixels = decoder.DecodeMemory(data, static_cast<std::uint32_t>(size));
     if (pixels == nullptr)
         return {};
     const BitmapInfoHeader& header = decoder.header();
@@ -104,8 +100,29 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
         return {};
     const std::size_t rows = picture->bytes().size() - BitmapInfoHeader::kSize;
     std::memcpy(picture->pixels(), pixels, std::min<std::size_t>(rows, header.biSizeImage));
-    std::optional<DibImage> thumbnail = MakeThumbnail(picture->bytes());
+    return std::move(*picture);
+}
+
+namespace {
+DibImage Reduced(const DibImage& picture) {
+    if (picture.empty())
+        return {};
+    std::optional<DibImage> thumbnail = MakeThumbnail(picture.bytes());
     return thumbnail ? std::move(*thumbnail) : DibImage{};
+}
+}  // namespace
+
+DibImage ExpectedFileThumbnail(const std::string& path) {
+    const Bytes file = ReadBytes(path);
+    return Reduced(DecodedLikeTheCamera(file.data(), file.size()));
+}
+
+DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pictureName) {
+    const Bytes file = ReadBytes(cardFolder + "\\T" + pictureName.substr(1) + ".JPG");
+    if (file.size() <= THUMBNAIL_OFFSET)
+        return {};
+    return Reduced(
+        DecodedLikeTheCamera(file.data() + THUMBNAIL_OFFSET, file.size() - THUMBNAIL_OFFSET));
 }
 
 int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {

@@ -36,6 +36,11 @@ std::string TestCard(const std::string& name);
 void CopyCard(const std::string& card, const std::string& folder, int pictures);
 // The names of a card's pictures ("SVXA0001", ...), in listing order.
 std::vector<std::string> CardPictureNames(const std::string& folder);
+// A JPEG stream decoded by the system's own decoder and packed as the camera code packs
+// it (40-byte header, bottom-up rows padded to four bytes); empty when it does not decode.
+DibImage DecodedLikeTheCamera(const std::uint8_t* data, std::size_t size);
+// The grid thumbnail the picker makes of a whole JPEG file (a folder picture).
+DibImage ExpectedFileThumbnail(const std::string& path);
 // The grid thumbnail the picker makes of a card picture's thumbnail file.
 DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pictureName);
 // Pixels of the thumbnail drawn in a grid cell (centred on its picture area) that

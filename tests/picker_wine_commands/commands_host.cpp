@@ -180,24 +180,6 @@ SampleFolder::~SampleFolder() {
     RemoveTree(madeFrom_.empty() ? std::string(kPath) : madeFrom_);
 }
 
-DibImage ExpectedFileThumbnail(const std::string& path) {
-    const Bytes file = ReadBytes(path);
-    JpegDecoder decoder;
-    const std::uint8_t* pixels =
-        decoder.DecodeMemory(file.data(), static_cast<std::uint32_t>(file.size()));
-    if (pixels == nullptr)
-        return {};
-    const BitmapInfoHeader& header = decoder.header();
-    std::optional<DibImage> picture =
-        DibImage::Create(header.biWidth, header.biHeight, header.biXPelsPerMeter);
-    if (!picture)
-        return {};
-    const std::size_t rows = picture->bytes().size() - BitmapInfoHeader::kSize;
-    std::memcpy(picture->pixels(), pixels, std::min<std::size_t>(rows, header.biSizeImage));
-    std::optional<DibImage> thumbnail = MakeThumbnail(picture->bytes());
-    return thumbnail ? std::move(*thumbnail) : DibImage{};
-}
-
 std::vector<int> SelectedCells(const Screenshot& shot, const std::vector<DibImage>& thumbnails) {
     static const Screenshot selected = LibraryBitmap(158);
     std::vector<int> cells;

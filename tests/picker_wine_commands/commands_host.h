@@ -99,9 +99,6 @@ class SampleFolder {
     std::string madeFrom_;  // the outermost folder this object made
 };
 
-// The grid thumbnail the picker makes of a JPEG file it loads from a folder.
-DibImage ExpectedFileThumbnail(const std::string& path);
-
 // The cells whose frame area shows the selected frame (bitmap 158); `thumbnails` are
 // the pictures the cells show (left out of the comparison), one per filled cell.
 std::vector<int> SelectedCells(const Screenshot& shot, const std::vector<DibImage>& thumbnails);

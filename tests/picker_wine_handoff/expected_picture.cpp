@@ -5,27 +5,14 @@
 #include <optional>
 
 #include "dib/dib_image.h"
-#include "jpeg/jpeg_decoder.h"
+#include "tests/picker_wine/picker_host.h"
 
 namespace vx::test {
 
 Bytes ExpectedPicture(const std::string& jpegFile) {
     const Bytes file = ReadBytes(jpegFile);
-    if (file.empty())
-        return {};
-    JpegDecoder decoder;
-    const std::uint8_t* pixels =
-        decoder.DecodeMemory(file.data(), static_cast<std::uint32_t>(file.size()));
-    if (pixels == nullptr)
-        return {};
-    const BitmapInfoHeader& header = decoder.header();
-    std::optional<DibImage> picture =
-        DibImage::Create(header.biWidth, header.biHeight, header.biXPelsPerMeter);
-    if (!picture)
-        return {};
-    const std::size_t rows = picture->bytes().size() - BitmapInfoHeader::kSize;
-    std::memcpy(picture->pixels(), pixels, std::min<std::size_t>(rows, header.biSizeImage));
-    return Bytes(picture->bytes().begin(), picture->bytes().end());
+    const DibImage picture = DecodedLikeTheCamera(file.data(), file.size());
+    return Bytes(picture.bytes().begin(), picture.bytes().end());
 }
 
 Bytes BlockBytes(HGLOBAL block) {
