@@ -62,13 +62,7 @@ TEST(PelorinDialogs, BrowserTemplate) {
 }
 
 TEST(PelorinDialogs, GridAreaStartsAt14And14) {
-    TemplateDialog dialog(PELORIN_IDD_BROWSER);
-    ASSERT_NE(dialog.hwnd(), nullptr);
-    const RECT grid = ClientRectOf(dialog.hwnd(), PELORIN_IDC_GRID);
-    EXPECT_EQ(grid.left, 14);
-    EXPECT_EQ(grid.top, 14);
-    EXPECT_EQ(grid.right - grid.left, 348);
-    EXPECT_EQ(grid.bottom - grid.top, 402);
+    ExpectGridArea(PELORIN_IDD_BROWSER, PELORIN_IDC_GRID);
 }
 
 TEST(PelorinDialogs, ProgressTemplate) {

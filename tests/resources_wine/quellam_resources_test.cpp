@@ -66,16 +66,8 @@ TEST(QuellamDialogs, BrowserTemplate) {
     });
 }
 
-// The browser lays its frames out from the hidden grid control, and the system font
-// decides where that lands: at (14, 14) the thumbnails sit on the frames' grey fields.
 TEST(QuellamDialogs, GridAreaStartsAt14And14) {
-    TemplateDialog dialog(QUELLAM_IDD_BROWSER);
-    ASSERT_NE(dialog.hwnd(), nullptr);
-    const RECT grid = ClientRectOf(dialog.hwnd(), QUELLAM_IDC_GRID);
-    EXPECT_EQ(grid.left, 14);
-    EXPECT_EQ(grid.top, 14);
-    EXPECT_EQ(grid.right - grid.left, 348);
-    EXPECT_EQ(grid.bottom - grid.top, 402);
+    ExpectGridArea(QUELLAM_IDD_BROWSER, QUELLAM_IDC_GRID);
 }
 
 // Paints the browser window the way the browser does (black background, frames from the

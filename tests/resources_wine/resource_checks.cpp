@@ -113,6 +113,16 @@ const std::vector<BitmapSpec>& ButtonBitmapsOfBothBrowsers() {
     return table;
 }
 
+void ExpectGridArea(int dialogId, int gridId) {
+    TemplateDialog dialog(dialogId);
+    ASSERT_NE(dialog.hwnd(), nullptr);
+    const RECT grid = ClientRectOf(dialog.hwnd(), gridId);
+    EXPECT_EQ(grid.left, 14);
+    EXPECT_EQ(grid.top, 14);
+    EXPECT_EQ(grid.right - grid.left, 348);
+    EXPECT_EQ(grid.bottom - grid.top, 402);
+}
+
 void ExpectCellFrames(int plainId, int selectedId) {
     for (int id : {plainId, selectedId}) {
         SCOPED_TRACE("frame " + std::to_string(id));

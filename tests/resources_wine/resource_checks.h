@@ -31,6 +31,10 @@ std::vector<std::uint32_t> BitmapPixels(int id, int width, int height);
 
 // The two cell frames: 100 x 104 at 8 bits per pixel, a grey picture field over
 // columns 2..97 and rows 18..87, the selected one different only in its corners.
+// The browser lays its frames out from the hidden grid control, and the system font
+// decides where that lands: at client (14, 14), 348 x 402 pixels, the thumbnails sit on
+// the frames' grey fields.
+void ExpectGridArea(int dialogId, int gridId);
 void ExpectCellFrames(int plainId, int selectedId);
 
 struct ControlSpec {
