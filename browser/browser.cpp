@@ -27,14 +27,28 @@ void Browser::MakeLink() {
     });
 }
 
+Browser::Busy::~Busy() {
+    if (--browser_.busy_ == 0 && browser_.linkResetDue_)
+        browser_.ResetLink();
+}
+
+void Browser::ResetLink() {
+    linkResetDue_ = false;
+    ForgetFetchedPicture();
+    MakeLink();
+}
+
 void Browser::StartUp() {
+    const Busy busy(*this);
     if (link_->ChooseLinkAtStartUp())
         DownloadFromCamera();
 }
 
 void Browser::WindowDestroyed() {
-    ForgetFetchedPicture();
-    MakeLink();
+    if (busy_ > 0)
+        linkResetDue_ = true;  // a call below is still using the link
+    else
+        ResetLink();
     // A new window starts with a grid that takes clicks, whatever the last one was doing.
     gridInput_ = true;
     pressSlot_ = 0;

@@ -129,7 +129,22 @@ class Browser {
     std::int32_t returnRow() const { return returnRow_; }
 
   private:
+    // Held by every call that may reach the camera link. The window can be destroyed
+    // from inside a modal loop of such a call (a message box, the folder picker, the data
+    // source); the link it is using is then reset only once the outermost call is over.
+    class Busy {
+      public:
+        explicit Busy(Browser& browser) : browser_(browser) { ++browser_.busy_; }
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+      private:
+        Browser& browser_;
+    };
+
     void MakeLink();
+    void ResetLink();
     void ClearClickList() { clickCount_ = 0; }
     void RemoveFromClickList(std::uint8_t index);
     void RepaintGridArea();
@@ -148,6 +163,8 @@ class Browser {
     BrowserView& view_;
     PictureCatalogue catalogue_;
     std::unique_ptr<CameraLink> link_;
+    int busy_ = 0;
+    bool linkResetDue_ = false;
 
     bool gridInput_ = true;
     std::string folder_ = "C:\\WINDOWS\\TWAIN_32\\VX2917\\SAMPLE\\";

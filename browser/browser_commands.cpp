@@ -11,11 +11,13 @@
 namespace vx {
 
 void Browser::OpenUsbLink() {
+    const Busy busy(*this);
     ForgetFetchedPicture();
     link_->OpenUsbLink();
 }
 
 void Browser::OpenSerialLink() {
+    const Busy busy(*this);
     ForgetFetchedPicture();
     link_->OpenSerialLink();
 }
@@ -26,6 +28,7 @@ void Browser::RunExitIfDue() {
 }
 
 void Browser::DownloadFromCamera() {
+    const Busy busy(*this);
     ClearClickList();
     // The stand-alone program lists over USB only.
     if (!config_.serialTransport && link_->mode() != LinkMode::Usb)
@@ -73,6 +76,7 @@ void Browser::DownloadFromCamera() {
 }
 
 void Browser::SaveToFolder() {
+    const Busy busy(*this);
     ClearClickList();
     if (catalogue_.CountSelected() == 0) {
         view_.ShowMessage(kTextSelectFirst);
@@ -140,6 +144,7 @@ void Browser::SaveSelected(const std::string& targetFolder) {
 }
 
 void Browser::DeleteSelected() {
+    const Busy busy(*this);
     ClearClickList();
     const std::int32_t count = catalogue_.CountSelected();
     if (count == 0) {
@@ -178,6 +183,7 @@ void Browser::SelectAll() {
 }
 
 void Browser::LoadFolder() {
+    const Busy busy(*this);
     const std::vector<std::string> files = platform_.files.FindJpegFiles(folder_);
     if (files.empty())
         return;

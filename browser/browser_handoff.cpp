@@ -24,6 +24,7 @@ void Browser::ForgetFetchedPicture() {
 }
 
 void Browser::Acquire() {
+    const Busy busy(*this);
     ClearClickList();
     infoPending_ = true;
     handedOver_ = 0;
@@ -58,6 +59,7 @@ void Browser::Acquire() {
 }
 
 void Browser::Exit() {
+    const Busy busy(*this);
     ClearClickList();
     if (!config_.handsOff) {
         view_.CloseProgram();
@@ -89,6 +91,7 @@ bool Browser::FetchCursorPicture() {
 }
 
 const BitmapInfoHeader* Browser::GetImageInfo() {
+    const Busy busy(*this);
     if (catalogue_.cursor() == nullptr)
         return nullptr;
     if (infoPending_) {
@@ -114,6 +117,7 @@ bool Browser::ToFirstImage() {
 }
 
 std::optional<DibImage> Browser::GetImage() {
+    const Busy busy(*this);
     const std::int32_t count = acquireCount_;
     if (count == 0 || handOutCount_ == count || catalogue_.cursor() == nullptr)
         return std::nullopt;

@@ -237,6 +237,30 @@ TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
     EXPECT_EQ(Contents(*image), DecodeWithDecoder(PictureJpeg(3)));
 }
 
+// The data source may close the picker from inside any modal loop, a message box shown
+// in the middle of a serial download included: the download must finish on the link
+// it started with, and the next window still finds the camera afresh.
+TEST(HandOff, WindowClosedDuringAMessageOfASerialDownload) {
+    BrowserRig r;
+    r.camera.card = CameraCard(3);
+    r.OpenSerial();
+    r.browser.DownloadFromCamera();
+    SelectIndexes(r.browser.catalogue(), {1});
+    r.browser.Acquire();
+    r.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC4);
+    int closed = 0;
+    r.view.onMessage = [&](const std::string&) {
+        if (closed++ == 0)
+            r.browser.WindowDestroyed();
+    };
+    r.browser.GetImageInfo();
+    EXPECT_EQ(closed, 1) << "the download showed a status message";
+    EXPECT_EQ(r.browser.linkMode(), LinkMode::None) << "the link is reset once the call is over";
+    r.view.onMessage = nullptr;
+    r.browser.StartUp();
+    EXPECT_EQ(r.browser.linkMode(), LinkMode::Serial);
+}
+
 TEST(HandOff, OverSerialGetImageInfoFetchesOverTheSerialLink) {
     BrowserRig r;
     r.camera.card = CameraCard(3);

@@ -47,7 +47,11 @@ class RecordingView final : public BrowserView {
     };
 
     // --- UserSide ---
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage)
+            onMessage(text);
+    }
 
     // --- BrowserView ---
     void EnableControl(int id, bool enable) override { enabled[id] = enable; }
@@ -102,6 +106,8 @@ class RecordingView final : public BrowserView {
     std::function<bool(const std::string&)> answerer;
     // Runs when a question is asked, before it is answered.
     std::function<void(const std::string&)> onQuestion;
+    // Runs inside a message box, as other windows' messages do in its modal loop.
+    std::function<void(const std::string&)> onMessage;
     std::optional<std::string> pickedFolder;
     // What NotifyDataSource returns, and what the data source does inside the call.
     bool dataSourceReachable = true;
