@@ -7,6 +7,15 @@
 
 namespace winkit {
 
+// The window rectangle of `window` in the client coordinates of `relativeTo` (a
+// control's place in its dialog, or a window's whole area seen from its client area).
+inline RECT WindowRectIn(HWND window, HWND relativeTo) {
+    RECT area{};
+    GetWindowRect(window, &area);
+    MapWindowPoints(nullptr, relativeTo, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
 class Window {
   public:
     Window() = default;

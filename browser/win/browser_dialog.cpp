@@ -141,9 +141,7 @@ bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
 }
 
 void BrowserDialog::EraseBackground(HDC dc) {
-    RECT area{};
-    GetWindowRect(handle(), &area);
-    MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&area), 2);
+    const RECT area = winkit::WindowRectIn(handle(), handle());
     winkit::Brush black(CreateSolidBrush(RGB(0, 0, 0)));
     FillRect(dc, &area, black.get());
 }
@@ -218,9 +216,7 @@ void BrowserDialog::RepaintControl(int id) {
     HWND control = Item(id);
     if (control == nullptr)
         return;
-    RECT area{};
-    GetWindowRect(control, &area);
-    MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&area), 2);
+    const RECT area = winkit::WindowRectIn(control, handle());
     InvalidateRect(handle(), &area, TRUE);
 }
 
@@ -270,9 +266,7 @@ vx::Rect BrowserDialog::GridArea() const {
     HWND frame = Item(config_.ids.gridArea);
     if (frame == nullptr)
         return {};
-    RECT area{};
-    GetWindowRect(frame, &area);
-    MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&area), 2);
+    const RECT area = winkit::WindowRectIn(frame, handle());
     return {area.left, area.top, area.right, area.bottom};
 }
 

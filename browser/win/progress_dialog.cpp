@@ -14,9 +14,7 @@ CProgDLg::~CProgDLg() {
 }
 
 bool CProgDLg::OnInitDialog() {
-    RECT area{};
-    GetWindowRect(Item(kMarkerId), &area);
-    MapWindowPoints(nullptr, handle(), reinterpret_cast<POINT*>(&area), 2);
+    const RECT area = winkit::WindowRectIn(Item(kMarkerId), handle());
     bar_ = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, area.left, area.top,
                            area.right - area.left, area.bottom - area.top, handle(),
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(barId_)), resources(),

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "standins/twain/twain_defs.h"
+#include "standins/twain/stand_in_identity.h"
 #include "standins/twain/twain_names.h"
 #include "standins/twain_app/bmp_file.h"
 
@@ -123,16 +124,7 @@ bool Application::Open(HWND window) {
         std::fprintf(stderr, "twain_app: no source manager (twain_32.dll)\n");
         return false;
     }
-    app_.Version.MajorNum = 1;
-    app_.Version.Language = TWLG_ENGLISH;
-    app_.Version.Country = TWCY_USA;
-    std::strcpy(app_.Version.Info, "1.0");
-    app_.ProtocolMajor = TWON_PROTOCOLMAJOR;
-    app_.ProtocolMinor = TWON_PROTOCOLMINOR;
-    app_.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    std::strcpy(app_.Manufacturer, "VX2917 Stand-ins");
-    std::strcpy(app_.ProductFamily, "VX2917");
-    std::strcpy(app_.ProductName, "VX2917 TWAIN Application");
+    app_ = twain::StandInIdentity("VX2917 TWAIN Application");
 
     window_ = window;
     if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window_) != TWRC_SUCCESS) {

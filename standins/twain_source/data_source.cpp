@@ -16,6 +16,7 @@
 #include <string>
 
 #include "standins/twain/twain_defs.h"
+#include "standins/twain/stand_in_identity.h"
 #include "standins/twain/twain_names.h"
 #include "standins/twain_source/call_log.h"
 #include "standins/twain_source/picker_library.h"
@@ -46,19 +47,7 @@ struct Source {
 Source g_source;
 
 TW_IDENTITY OwnIdentity() {
-    TW_IDENTITY identity{};
-    identity.Version.MajorNum = 1;
-    identity.Version.MinorNum = 0;
-    identity.Version.Language = TWLG_ENGLISH;
-    identity.Version.Country = TWCY_USA;
-    std::strcpy(identity.Version.Info, "1.0");
-    identity.ProtocolMajor = TWON_PROTOCOLMAJOR;
-    identity.ProtocolMinor = TWON_PROTOCOLMINOR;
-    identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    std::strcpy(identity.Manufacturer, "VX2917 Stand-ins");
-    std::strcpy(identity.ProductFamily, "VX2917");
-    std::strcpy(identity.ProductName, "VX2917 Picker Source");
-    return identity;
+    return twain::StandInIdentity("VX2917 Picker Source");
 }
 
 TW_UINT16 Fail(TW_UINT16 condition) {

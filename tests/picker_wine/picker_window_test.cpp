@@ -14,6 +14,8 @@
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"
 #include "tests/wine_support/message_boxes.h"
+#include "tests/wine_support/window_text.h"
+#include "winkit/window.h"
 
 namespace vx::test {
 namespace {
@@ -27,19 +29,6 @@ constexpr char kNoCamera[] =
 constexpr int kFrameWidth = 100;
 constexpr int kFrameHeight = 104;
 const Rgb kLabelGreen{0, 225, 0};
-
-std::string WindowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-RECT ClientRectOf(HWND window, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 Point FrameAt(int cell) {
     return FrameOrigin({14, 14}, cell, kFrameWidth, kFrameHeight);
@@ -89,7 +78,7 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     EXPECT_EQ(WindowText(window_), "VX2917  V2.08 -- KESTRA");
     EXPECT_TRUE(IsWindowVisible(window_));
 
-    const RECT grid = ClientRectOf(window_, Item(ids().gridArea));
+    const RECT grid = winkit::WindowRectIn(Item(ids().gridArea), window_);
     EXPECT_EQ(grid.left, 14);
     EXPECT_EQ(grid.top, 14);
     EXPECT_EQ(grid.right - grid.left, 348);

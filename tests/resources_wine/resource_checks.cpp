@@ -1,5 +1,7 @@
 #include "resource_checks.h"
 #include "pixel_colours.h"
+#include "tests/wine_support/window_text.h"
+#include "winkit/window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +19,8 @@ INT_PTR CALLBACK InertDialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-std::string WindowText(HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 // The style bits a template sets for a control that the checks compare.
 constexpr DWORD kComparedControlStyle = 0xFFFF | WS_VISIBLE | WS_DISABLED | WS_TABSTOP;
-
-RECT RectInDialog(HWND dialog, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 // Position and size are converted separately, as the dialog manager places controls.
 RECT DluToPixels(HWND dialog, const RECT& dlu) {
@@ -55,19 +38,19 @@ RECT DluToPixels(HWND dialog, const RECT& dlu) {
            << expected.right << "," << expected.bottom << ")";
 }
 
-void ExpectControlMatches(HWND dialog, HWND control, const ControlSpec& spec) {
-    SCOPED_TRACE("control " + std::to_string(spec.id));
-    EXPECT_EQ(GetDlgCtrlID(control) & 0xFFFF, spec.id & 0xFFFF);
-    EXPECT_STRCASEEQ(ClassOf(control).c_str(), spec.className);
-    if (spec.text) {
-        EXPECT_EQ(WindowText(control), spec.text);
+void ExpectControlMatches(HWND dialog, HWND control, const ExpectedControl& want) {
+    SCOPED_TRACE("control " + std::to_string(want.id));
+    EXPECT_EQ(GetDlgCtrlID(control) & 0xFFFF, want.id & 0xFFFF);
+    EXPECT_STRCASEEQ(ClassNameOf(control).c_str(), want.className);
+    if (want.text) {
+        EXPECT_EQ(WindowText(control), want.text);
     }
     const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
-    EXPECT_EQ(style & kComparedControlStyle, spec.style) << std::hex << "style 0x" << style;
+    EXPECT_EQ(style & kComparedControlStyle, want.style) << std::hex << "style 0x" << style;
 
-    const RECT expected = DluToPixels(dialog, spec.dlu);
-    const RECT actual = RectInDialog(dialog, control);
-    if (spec.checkSize) {
+    const RECT expected = DluToPixels(dialog, want.dlu);
+    const RECT actual = winkit::WindowRectIn(control, dialog);
+    if (want.checkSize) {
         EXPECT_TRUE(SameRect(actual, expected));
     } else {
         EXPECT_EQ(actual.left, expected.left);
@@ -97,8 +80,8 @@ int CornerIndex(int x, int y) {
 
 }  // namespace
 
-const std::vector<BitmapSpec>& ButtonBitmapsOfBothBrowsers() {
-    static const std::vector<BitmapSpec> table = {
+const std::vector<ExpectedBitmap>& ButtonBitmapsOfBothBrowsers() {
+    static const std::vector<ExpectedBitmap> table = {
         {"EXITU", 111, 29},    {"EXITD", 111, 29},    {"EXITF", 111, 29},    {"ACQUIREU", 111, 29},
         {"ACQUIRED", 111, 29}, {"ACQUIREF", 111, 29}, {"DELETEU", 111, 29},  {"DELETED", 111, 29},
         {"DELETEF", 111, 29},  {"FROMDSCU", 50, 48},  {"FROMDSCD", 50, 48},  {"FROMDSCF", 50, 48},
@@ -216,32 +199,32 @@ TemplateDialog::~TemplateDialog() {
 
 RECT ClientRectOf(HWND dialog, int controlId) {
     HWND control = GetDlgItem(dialog, controlId);
-    return control ? RectInDialog(dialog, control) : RECT{};
+    return control ? winkit::WindowRectIn(control, dialog) : RECT{};
 }
 
-void ExpectDialogMatches(const DialogSpec& spec) {
-    SCOPED_TRACE("template " + std::to_string(spec.templateId));
-    TemplateDialog dialog(spec.templateId);
+void ExpectDialogMatches(const ExpectedDialog& want) {
+    SCOPED_TRACE("template " + std::to_string(want.templateId));
+    TemplateDialog dialog(want.templateId);
     HWND hwnd = dialog.hwnd();
     ASSERT_NE(hwnd, nullptr) << "error " << GetLastError();
 
-    EXPECT_EQ(WindowText(hwnd), spec.caption);
+    EXPECT_EQ(WindowText(hwnd), want.caption);
     const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    EXPECT_EQ(style & spec.styleOn, spec.styleOn) << std::hex << "style 0x" << style;
-    EXPECT_EQ(style & spec.styleOff, 0u) << std::hex << "style 0x" << style;
+    EXPECT_EQ(style & want.styleOn, want.styleOn) << std::hex << "style 0x" << style;
+    EXPECT_EQ(style & want.styleOff, 0u) << std::hex << "style 0x" << style;
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-    EXPECT_EQ(exStyle & spec.exStyleOn, spec.exStyleOn) << std::hex << "ex style 0x" << exStyle;
+    EXPECT_EQ(exStyle & want.exStyleOn, want.exStyleOn) << std::hex << "ex style 0x" << exStyle;
 
     RECT client{};
     GetClientRect(hwnd, &client);
-    EXPECT_TRUE(SameRect(client, DluToPixels(hwnd, {0, 0, spec.widthDlu, spec.heightDlu})));
+    EXPECT_TRUE(SameRect(client, DluToPixels(hwnd, {0, 0, want.widthDlu, want.heightDlu})));
 
     std::vector<HWND> children;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
-    ASSERT_EQ(children.size(), spec.controls.size());
+    ASSERT_EQ(children.size(), want.controls.size());
     for (size_t i = 0; i < children.size(); ++i)
-        ExpectControlMatches(hwnd, children[i], spec.controls[i]);
+        ExpectControlMatches(hwnd, children[i], want.controls[i]);
 }
 
 }  // namespace vx::test

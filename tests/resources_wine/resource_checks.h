@@ -10,14 +10,14 @@
 
 namespace vx::test {
 
-struct BitmapSpec {
+struct ExpectedBitmap {
     const char* name;
     int width;
     int height;
 };
 
 // The button images both browsers load by name, with the size each is drawn at.
-const std::vector<BitmapSpec>& ButtonBitmapsOfBothBrowsers();
+const std::vector<ExpectedBitmap>& ButtonBitmapsOfBothBrowsers();
 
 // Width and height of a bitmap resource of this program as LoadBitmap gives it;
 // {0, 0} when it does not load.
@@ -37,7 +37,7 @@ std::vector<std::uint32_t> BitmapPixels(int id, int width, int height);
 void ExpectGridArea(int dialogId, int gridId);
 void ExpectCellFrames(int plainId, int selectedId);
 
-struct ControlSpec {
+struct ExpectedControl {
     int id;
     const char* className;
     const char* text;  // nullptr: not checked
@@ -47,7 +47,7 @@ struct ControlSpec {
     bool checkSize = true;
 };
 
-struct DialogSpec {
+struct ExpectedDialog {
     int templateId;
     const char* caption;
     DWORD styleOn;   // every one of these style bits set
@@ -55,7 +55,7 @@ struct DialogSpec {
     DWORD exStyleOn;
     int widthDlu;
     int heightDlu;
-    std::vector<ControlSpec> controls;  // in template order
+    std::vector<ExpectedControl> controls;  // in template order
 };
 
 // Creates a dialog from a template of this program with a procedure that does nothing;
@@ -73,7 +73,7 @@ class TemplateDialog {
 };
 
 // Creates the dialog and checks caption, style, client size and every control.
-void ExpectDialogMatches(const DialogSpec& spec);
+void ExpectDialogMatches(const ExpectedDialog& want);
 
 // A control's rectangle in the client coordinates of its dialog.
 RECT ClientRectOf(HWND dialog, int controlId);

@@ -1,23 +1,13 @@
 #include "tests/standalone_wine/pelorin_windows.h"
 
+#include "tests/wine_support/window_text.h"
+
 #include <utility>
 
 namespace vx::test {
 namespace {
 
 constexpr char kStandInKey[] = "Software\\VX2917 Stand-ins\\Still Image";
-
-std::string WindowText(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string ClassName(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 struct DialogSearch {
     std::string caption;
@@ -27,7 +17,7 @@ struct DialogSearch {
 
 BOOL CALLBACK VisitTopLevel(HWND window, LPARAM search) {
     auto& s = *reinterpret_cast<DialogSearch*>(search);
-    if (ClassName(window) == "#32770" && WindowText(window) == s.caption &&
+    if (ClassNameOf(window) == "#32770" && WindowText(window) == s.caption &&
         (s.processId == 0 || ProcessOf(window) == s.processId))
         s.found.push_back(window);
     return TRUE;

@@ -1,5 +1,7 @@
 #include "tests/wine_support/message_boxes.h"
 
+#include "tests/wine_support/window_text.h"
+
 #include <cstring>
 
 namespace vx::test {
@@ -21,13 +23,6 @@ bool IsDialogBox(HWND window) {
     return std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window) &&
            GetDlgItem(window, 0xFFFF) != nullptr && GetDlgItem(window, 0x3741) == nullptr &&
            GetPropA(window, kAnsweredMark) == nullptr;
-}
-
-std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), length + 1)));
-    return text;
 }
 
 int EscapeButton(const BoxSeen& box) {
