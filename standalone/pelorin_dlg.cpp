@@ -61,9 +61,11 @@ void CPelorinDlg::CloseProgram() {
 }
 
 bool CPelorinDlg::OnCommand(int id, int code) {
-    // Enter and Escape (and the WM_CLOSE default, which becomes Cancel).
+    // Enter and Escape (and the WM_CLOSE default, which becomes Cancel); like every
+    // other command, refused while one of the browser's commands runs (a save's folder
+    // browser has no owner, so this window can be reached meanwhile).
     if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
-        if (CanExit())
+        if (browser().idle() && CanExit())
             EndModal(id);
         return true;
     }

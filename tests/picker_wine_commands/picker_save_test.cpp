@@ -244,6 +244,8 @@ TEST_F(PickerSave, ADeleteWhileTheFolderBrowserIsOpenIsRefused) {
                     if (IsWindowEnabled(GetDlgItem(picker, id)))
                         enabledWhileOpen.push_back(id);
                 }
+                // What the user sees of the picker meanwhile: its buttons off.
+                CaptureClient(picker).WritePng(ScreenshotPath("save_browser_open.png"));
                 PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);  // DELETE
                 posted = true;
                 return FALSE;
