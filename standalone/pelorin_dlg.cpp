@@ -61,11 +61,9 @@ void CPelorinDlg::CloseProgram() {
 }
 
 bool CPelorinDlg::OnCommand(int id, int code) {
-    // Enter and Escape (and the WM_CLOSE default, which becomes Cancel); like every
-    // other command, refused while one of the browser's commands runs (a save's folder
-    // browser has no owner, so this window can be reached meanwhile).
+    // Enter and Escape (and the WM_CLOSE default, which becomes Cancel).
     if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
-        if (browser().idle() && CanExit())
+        if (CanExit())
             EndModal(id);
         return true;
     }
