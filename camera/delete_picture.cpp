@@ -37,9 +37,10 @@ bool CameraLink::DeletePictureSerial() {
 }
 
 bool CameraLink::DeletePictureSerial(std::string_view name) {
+    const std::shared_ptr<SerialPort> held = port_;
     if (!SelectPictureSerial(name))
         return false;
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
     std::uint8_t byte = 0;
     SerialWriteByte(port, CMD_DELETE);
     if (!SerialReadByte(port, byte))

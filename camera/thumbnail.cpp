@@ -17,11 +17,11 @@ std::string_view WireName(const FileName8& name) {
 }  // namespace
 
 bool CameraLink::FetchThumbnail(const PictureNode& node) {
-    const PictureBytes download =
+    const Download download =
         ReadPicture(WireName(node.thumbnailName), THUMBNAIL_READ_SIZE, nullptr);
     if (download.empty())
         return false;
-    return !AddThumbnail(download, node);
+    return !AddThumbnail(download.bytes(), node);
 }
 
 bool CameraLink::AddThumbnail(PictureBytes download, const PictureNode& node) {

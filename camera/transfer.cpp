@@ -4,8 +4,7 @@
 
 namespace vx {
 
-PictureBytes CameraLink::ReadPicture(std::string_view name, std::uint32_t size,
-                                     Progress* progress) {
+Download CameraLink::ReadPicture(std::string_view name, std::uint32_t size, Progress* progress) {
     switch (mode_) {
         case LinkMode::Usb:
             return ReadPictureUsb(name, size, progress);

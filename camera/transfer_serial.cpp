@@ -13,9 +13,10 @@
 namespace vx {
 
 bool CameraLink::SelectPictureSerial(std::string_view name) {
-    if (!port_)
+    const std::shared_ptr<SerialPort> held = port_;
+    if (!held)
         return false;
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
     std::uint8_t ack = 0;
     if (!SerialWriteByte(port, CMD_SELECT) || !SerialReadByte(port, ack))
         return false;
@@ -30,13 +31,16 @@ bool CameraLink::SelectPictureSerial(std::string_view name) {
     return SerialReadByte(port, ack);
 }
 
-PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
-                                           Progress* progress) {
-    if (!port_)
+Download CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
+                                       Progress* progress) {
+    // Held for the whole download: its status messages may run anything, a command
+    // that closes this link's port included.
+    const std::shared_ptr<SerialPort> held = port_;
+    if (!held)
         return {};
     if (size == 0)
         return {};  // nothing to download is no download
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
 
     // Blocks travel whole; the buffer holds them all and its first `size` bytes are the file.
     const std::uint32_t blocks = size / SERIAL_BLOCK_SIZE + (size % SERIAL_BLOCK_SIZE != 0);
@@ -104,10 +108,7 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
         env_.user.ShowMessage(kTextDownloadError);
         return {};
     }
-    ReleasePictureBuffer();
-    pictureBuffer_ = std::move(file);
-    pictureSize_ = size;
-    return pictureBuffer();
+    return Download(std::move(file), size);
 }
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-// Downloading one file over USB, in 4096-byte escapes straight into the picture buffer.
+// Downloading one file over USB, in 4096-byte escapes straight into the block handed out.
 
 #include <algorithm>
 
@@ -9,8 +9,7 @@
 
 namespace vx {
 
-PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t size,
-                                        Progress* progress) {
+Download CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t size, Progress* progress) {
     if (!stillImage_ || !device_)
         return {};
     if (size == 0)
@@ -19,14 +18,11 @@ PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t siz
     if (!bracket)
         return {};
 
-    ReleasePictureBuffer();
     std::vector<std::uint8_t> block;
     if (!AllocateDownload(block, size)) {
         ShowNoMemory();
         return {};
     }
-    pictureBuffer_ = std::move(block);
-    pictureSize_ = size;
 
     const FileName8 file = MakeFileName8(name);
     const std::uint32_t blocks = size / USB_BLOCK_SIZE + (size % USB_BLOCK_SIZE != 0);
@@ -47,7 +43,7 @@ PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t siz
         std::uint32_t delivered = 0;
         for (int attempt = 0; attempt < USB_BLOCK_ATTEMPTS && !done; ++attempt) {
             const auto request = CameraFileRequest::ForFile(offset, length, file);
-            const std::span<std::uint8_t> room(pictureBuffer_.data() + offset, size - offset);
+            const std::span<std::uint8_t> room(block.data() + offset, size - offset);
             std::uint32_t actual = 0;
             const bool succeeded = device.Escape(ESC_FILE_BLOCK, request.Encode(), room, actual);
             // A driver claiming more than the room it was given is believed only that far.
@@ -65,17 +61,15 @@ PictureBytes CameraLink::ReadPictureUsb(std::string_view name, std::uint32_t siz
             if (succeeded)
                 done = true;
         }
-        if (!done) {
-            ReleasePictureBuffer();
+        if (!done)
             return {};
-        }
         offset += delivered;
         if (progress)
             progress->StepIt();
     }
     bracket.reset();
     shown.Hide();
-    return pictureBuffer();
+    return Download(std::move(block), size);
 }
 
 }  // namespace vx

@@ -314,7 +314,8 @@ TEST(SaveToFolder, CancelOrNothingSelectedStillEndsOnTheFirstRowWithNothingSelec
     r.browser.SaveToFolder();  // the picker cancelled
     EXPECT_EQ(r.view.folderPicks, 1);
     EXPECT_THAT(r.memory.files, IsEmpty());
-    EXPECT_EQ(r.view.IsEnabled(kIds.fromFile), std::nullopt);  // never disabled
+    // Off while the folder picker was open, on again after.
+    EXPECT_EQ(r.view.IsEnabled(kIds.fromFile), true);
     EXPECT_NE(r.browser.folder(), "");
     ExpectSaveEndState(r, "cancelled");
 

@@ -239,7 +239,7 @@ TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
 
 // The data source may close the picker from inside any modal loop, a message box shown
 // in the middle of a serial download included: the download must finish on the link
-// it started with, and the next window still finds the camera afresh.
+// it started with, and the next window finds the camera afresh on a link of its own.
 TEST(HandOff, WindowClosedDuringAMessageOfASerialDownload) {
     BrowserRig r;
     r.camera.card = CameraCard(3);
@@ -253,9 +253,9 @@ TEST(HandOff, WindowClosedDuringAMessageOfASerialDownload) {
         if (closed++ == 0)
             r.browser.WindowDestroyed();
     };
-    r.browser.GetImageInfo();
+    EXPECT_EQ(r.browser.GetImageInfo(), nullptr) << "its window is gone";
     EXPECT_EQ(closed, 1) << "the download showed a status message";
-    EXPECT_EQ(r.browser.linkMode(), LinkMode::None) << "the link is reset once the call is over";
+    EXPECT_EQ(r.browser.linkMode(), LinkMode::None) << "the next window's link is a fresh one";
     r.view.onMessage = nullptr;
     r.browser.StartUp();
     EXPECT_EQ(r.browser.linkMode(), LinkMode::Serial);

@@ -41,7 +41,7 @@ TEST(ReadPicture, DownloadsOverTheOpenLinkWithItsProgress) {
         rig.camera.card = CardOf(1, 1000);
         OpenLink(rig, c.open);
         RecordingProgress progress;
-        const PictureBytes bytes = rig.link->ReadPicture("SBCD0001", 1000, &progress);
+        const Download bytes = rig.link->ReadPicture("SBCD0001", 1000, &progress);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
                   fetched ? *rig.camera.card.Find("SBCD0001.JPG") : Bytes{})
             << c.name;

@@ -1,5 +1,5 @@
-// Downloads over USB: the 4096-byte requests, short and failing blocks, the picture
-// buffer's rules, and progress.
+// Downloads over USB: the 4096-byte requests, short and failing blocks, the bytes
+// handed out, and progress.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@ namespace {
 using ::testing::ElementsAre;
 namespace vc = vx::virtualcam;
 
-Bytes AsBytes(PictureBytes b) {
-    return Bytes(b.begin(), b.end());
+Bytes AsBytes(const Download& d) {
+    return Bytes(d.begin(), d.end());
 }
 
 TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
@@ -21,9 +21,8 @@ TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
     rig.camera.card = CardOf(1, 10000);
     rig.OpenUsb();
     RecordingProgress progress;
-    const PictureBytes bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, &progress);
+    const Download bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, &progress);
     EXPECT_EQ(AsBytes(bytes), *rig.camera.card.Find("SBCD0001.JPG"));
-    EXPECT_EQ(bytes.data(), rig.link->pictureBuffer().data());
     EXPECT_THAT(Describe(rig.camera.usb.calls()),
                 ElementsAre("Lock", "Subscribe", "Reset", "GetStatus",
                             "Escape 1004 @0+4096 SBCD0001", "Escape 1004 @4096+4096 SBCD0001",
@@ -68,12 +67,10 @@ TEST(ReadPictureUsb, GivesUpOnABlockThatFailsThreeTimes) {
         ASSERT_FALSE(rig.link->ReadPictureUsb("SBCD0002", 10000, nullptr).empty());
         rig.camera.usb.ClearCalls();
         rig.camera.usbFaults.blockFails = vc::Fault::Times(c.failures).After(1);
-        const PictureBytes bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr);
+        const Download bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr);
         EXPECT_EQ(!bytes.empty(), c.fetched) << c.failures;
         EXPECT_EQ(rig.camera.usb.CountEscapes(0x1009), c.failures) << c.failures;
         EXPECT_EQ(rig.camera.usb.CountEscapes(0x1004), c.fetched ? 3 + c.failures : 4);
-        // A failed download leaves no picture buffer, not even the old one.
-        EXPECT_EQ(rig.link->pictureBuffer().empty(), !c.fetched) << c.failures;
         EXPECT_TRUE(rig.user.messages.empty());
         EXPECT_FALSE(rig.camera.usb.locked());
     }
@@ -106,7 +103,7 @@ TEST(ReadPictureUsb, WithoutMemoryShowsTheMessageAsksForExitAndStillUnlocks) {
                 ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "UnSubscribe", "Unlock"));
 }
 
-TEST(ReadPictureUsb, FailsBeforeTouchingTheBufferWhenTheCameraCannotBeHad) {
+TEST(ReadPictureUsb, FailsWithoutTouchingAnEarlierDownloadWhenTheCameraCannotBeHad) {
     const struct {
         const char* name;
         void (*arm)(Rig&);
@@ -119,12 +116,11 @@ TEST(ReadPictureUsb, FailsBeforeTouchingTheBufferWhenTheCameraCannotBeHad) {
         Rig rig;
         rig.camera.card = CardOf(1, 100);
         rig.OpenUsb();
-        const PictureBytes old = rig.link->ReadPictureUsb("SBCD0001", 100, nullptr);
+        const Download old = rig.link->ReadPictureUsb("SBCD0001", 100, nullptr);
         ASSERT_EQ(old.size(), 100u);
         c.arm(rig);
         EXPECT_TRUE(rig.link->ReadPictureUsb("SBCD0001", 100, nullptr).empty()) << c.name;
-        EXPECT_EQ(rig.link->pictureBuffer().data(), old.data()) << c.name;
-        EXPECT_EQ(rig.link->pictureBuffer().size(), 100u) << c.name;
+        EXPECT_EQ(AsBytes(old), *rig.camera.card.Find("SBCD0001.JPG")) << c.name;
     }
 }
 
@@ -188,7 +184,7 @@ TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
     CameraLink link(CameraEnvironment{system, nullptr, clock, user, catalogue});
     link.OpenUsbLink();
     ASSERT_EQ(link.mode(), LinkMode::Usb);
-    const PictureBytes bytes = link.ReadPictureUsb("SBCD0001", 10000, nullptr);
+    const Download bytes = link.ReadPictureUsb("SBCD0001", 10000, nullptr);
     ASSERT_EQ(bytes.size(), 10000u);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xAB; }));
 }

@@ -251,7 +251,7 @@ TEST(SerialCamera, PacedDownloadAgainstTheLineTimeFloor) {
     l.ports.read = 0;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(l.link.SelectPictureSerial(name));
-    const PictureBytes bytes = l.link.ReadPictureSerial(name, node.pictureSize, nullptr);
+    const Download bytes = l.link.ReadPictureSerial(name, node.pictureSize, nullptr);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
     ASSERT_FALSE(bytes.empty());

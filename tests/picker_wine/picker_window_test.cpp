@@ -277,37 +277,6 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
         << "the selection is cleared after a cancelled save";
 }
 
-// The folder browser of a save has no owner, so the picker still takes commands while
-// it is open: such a command runs inside the save's modal loop, and the window counts it.
-TEST_F(PickerWindow, ACommandInsideTheSavesFolderBrowserIsCountedAsReentered) {
-    ASSERT_NE(Connect(), nullptr);
-    Click(0);
-    static HWND picker = nullptr;
-    static int stage = 0;
-    picker = window_;
-    stage = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM) {
-                if (!IsFolderBrowser(window))
-                    return TRUE;
-                if (stage == 0)
-                    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);  // SELECT
-                else if (stage == 1)
-                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-                ++stage;
-                return FALSE;
-            },
-            0);
-    });
-    EXPECT_EQ(GetPropA(window_, "winkit.reentries"), nullptr);
-    Command(1007);  // FROMFILE
-    KillTimer(nullptr, timer);
-    EXPECT_GE(stage, 2) << "the folder browser opened";
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropA(window_, "winkit.reentries")), 1);
-}
-
 INSTANTIATE_TEST_SUITE_P(BothDeliverables, BrowserWindow,
                          ::testing::Values(Deliverable::Quellam, Deliverable::Pelorin),
                          DeliverableName);

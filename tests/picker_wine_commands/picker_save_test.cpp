@@ -217,6 +217,63 @@ TEST_F(PickerSave, UnwritableTargetStopsTheSave) {
     }
 }
 
+// "Browse for Folder" has no owner, so the picker could still be clicked while it is
+// open: DELETE arrives then (posted, with a Yes ready for its question). The save's
+// buttons are off already and the delete is refused: no question, every picture stays
+// on the card, and the save writes both.
+TEST_F(PickerSave, ADeleteWhileTheFolderBrowserIsOpenIsRefused) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder target("save_refuses_delete");
+    Click(2);
+    Click(6, MK_CONTROL);
+    static HWND picker = nullptr;
+    static bool posted = false;
+    static std::vector<int> enabledWhileOpen;
+    picker = window_;
+    posted = false;
+    enabledWhileOpen.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (posted)
+            return;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) {
+                if (!IsFolderBrowser(window))
+                    return TRUE;
+                for (int id : kCommandControls) {
+                    if (IsWindowEnabled(GetDlgItem(picker, id)))
+                        enabledWhileOpen.push_back(id);
+                }
+                // What the user sees of the picker meanwhile: its buttons off.
+                CaptureClient(picker).WritePng(ScreenshotPath("save_browser_open.png"));
+                PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);  // DELETE
+                posted = true;
+                return FALSE;
+            },
+            0);
+    });
+    ThreadBoxAnswerer user({{"Do you want to delete 2 image(s)?", IDYES}});  // should it come
+    {
+        ThreadFolderBrowserAnswerer browser(target.Path());
+        Command(1007);
+        EXPECT_EQ(browser.answered(), 1);
+    }
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(posted) << "the folder browser opened";
+    EXPECT_EQ(enabledWhileOpen, std::vector<int>{}) << "the command controls were off";
+    EXPECT_EQ(user.Seen(), std::vector<BoxSeen>{}) << "the delete was refused: no question";
+    EXPECT_EQ(CardPictureNames(card_), names_) << "every picture stays on the card";
+    for (int index : {2, 6}) {
+        SCOPED_TRACE(Name(index));
+        EXPECT_EQ(FirstDifference(CardPicture(index), ReadBytes(target / (Name(index) + ".jpg"))),
+                  "");
+    }
+    EXPECT_EQ(FileNames(target.Path()),
+              (std::vector<std::string>{Name(2) + ".jpg", Name(6) + ".jpg"}));
+    ExpectCommandControlsBack();
+    ExpectFirstRowNothingSelected("save_refused_delete");
+}
+
 // The root of drive C: is a folder text of three characters that already ends in a
 // backslash: the files go straight behind it.
 TEST_F(PickerSave, IntoADriveRootAddsNoSecondBackslash) {

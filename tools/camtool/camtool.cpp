@@ -206,18 +206,16 @@ class Tool {
             }
             const std::uint32_t size = thumbnail ? node->thumbnailReadSize : node->pictureSize;
             ConsoleProgress progress;
-            vx::PictureBytes bytes = link_.ReadPicture(name, size, &progress);
+            const vx::Download download = link_.ReadPicture(name, size, &progress);
             if (link_.TakeExitRequest())
                 return kFailed;
-            if (bytes.empty()) {
+            if (download.empty()) {
                 Print(stdout, name + ": download failed");
                 result = kFailed;
                 continue;
             }
-            // A serial download is whole 512-byte blocks; the file is its first bytes.
-            bytes = bytes.first(std::min<std::size_t>(bytes.size(), size));
             const std::string path = InFolder(folder, name + ".jpg");
-            if (!WriteFile(path, bytes))
+            if (!WriteFile(path, download.bytes()))
                 return CannotWrite(path);
         }
         return result;

@@ -1,4 +1,4 @@
-// The picture buffer: the bytes of the last download, kept until the next one.
+// Memory for downloads, and what the user hears when there is none.
 
 #include <new>
 #include <utility>
@@ -7,12 +7,6 @@
 #include "camera/messages.h"
 
 namespace vx {
-
-PictureBytes CameraLink::pictureBuffer() const {
-    if (pictureBuffer_.empty())
-        return {};
-    return PictureBytes(pictureBuffer_.data(), pictureSize_);
-}
 
 bool CameraLink::AllocateDownload(std::vector<std::uint8_t>& block, std::uint64_t size) const {
     if (size == 0 || size > env_.maxDownloadBytes)
@@ -23,11 +17,6 @@ bool CameraLink::AllocateDownload(std::vector<std::uint8_t>& block, std::uint64_
         return false;
     }
     return true;
-}
-
-void CameraLink::ReleasePictureBuffer() {
-    std::vector<std::uint8_t>().swap(pictureBuffer_);
-    pictureSize_ = 0;
 }
 
 void CameraLink::ShowNoMemory() {
