@@ -7,6 +7,7 @@
 #include "browser/browser.h"
 #include "browser/labels.h"
 #include "browser/messages.h"
+#include "browser/save_target.h"
 
 namespace vx {
 
@@ -104,13 +105,21 @@ void Browser::SaveSelected(const std::string& targetFolder) {
     const std::int32_t count = catalogue_.CountSelected();
     catalogue_.ToFirstSelected();
     ForgetFetchedPicture();  // downloads replace the picture buffer
+    std::string refused;
     for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
         const std::string name = catalogue_.GetName() != nullptr ? catalogue_.GetName() : "";
         const bool fromCamera = catalogue_.GetThumbnailSize() != 0;
+        // Only a plain file directly inside the chosen folder; any other name is left
+        // out, and the rest of the save goes on.
+        const std::optional<std::string> target =
+            SaveTarget(targetFolder, SavedFileName(name, fromCamera));
+        if (!target || !platform_.files.IsFileInFolder(*target, targetFolder)) {
+            refused += name + "\n";
+            continue;
+        }
+        const std::string& path = *target;
         BrowserFiles::WriteResult written;
-        std::string path;
         if (fromCamera) {
-            path = SavedPicturePath(targetFolder, name);
             const std::uint32_t size = catalogue_.GetPictureSize();
             PictureBytes bytes = link_->ReadPicture(name, size, progress.get());
             if (link_->TakeExitRequest()) {
@@ -127,8 +136,6 @@ void Browser::SaveSelected(const std::string& targetFolder) {
             written = platform_.files.WriteWhole(
                 path, bytes.first(std::min<std::size_t>(size, bytes.size())));
         } else {
-            // A picture from a folder keeps its own file name.
-            path = targetFolder + std::string(FileNameOf(name));
             if (platform_.files.Exists(path) &&
                 !view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question))
                 continue;
@@ -139,8 +146,8 @@ void Browser::SaveSelected(const std::string& targetFolder) {
             break;
         }
     }
-    if (!notSaved.empty())
-        view_.ShowMessage(FormatNotSaved(notSaved));
+    if (!notSaved.empty() || !refused.empty())
+        view_.ShowMessage(FormatNotSaved(notSaved, refused));
 }
 
 void Browser::DeleteSelected() {
@@ -157,21 +164,26 @@ void Browser::DeleteSelected() {
     // The kind is decided once, by the first selected picture.
     const bool fromCamera = catalogue_.LookupThumbnailSize(catalogue_.GetName()) != 0;
     ForgetFetchedPicture();
+    std::string refused;
     for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
         const char* name = catalogue_.GetName();
         if (name == nullptr)
             break;
-        if (fromCamera)
-            link_->DeletePicture(name);
-        else
-            platform_.files.Delete(name);
+        const bool deleted =
+            fromCamera ? link_->DeletePicture(name) : platform_.files.Delete(name);
+        // A picture the camera or the disk still holds keeps its entry (unselected).
+        if (!deleted) {
+            refused += std::string(name) + "\n";
+            catalogue_.ToggleSelectedAt(0);
+        }
     }
-    // Every selected entry goes, whether its deletion worked or not.
     if (catalogue_.RemoveSelected()) {
         catalogue_.ToFirst();
         UpdatePageButtons();
         RepaintGridArea();
     }
+    if (!refused.empty())
+        view_.ShowMessage(FormatNotDeleted(refused));
 }
 
 void Browser::SelectAll() {

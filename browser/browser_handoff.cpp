@@ -139,8 +139,12 @@ std::optional<DibImage> Browser::HandOverCameraPicture() {
     // fetched now (or the hand-off fails cleanly).
     if (fetchedEntry_ != catalogue_.cursor())
         FetchCursorPicture();
-    if (!fetchedBytes_)
+    if (!fetchedBytes_) {
+        // The camera could not bring the file whole: it is damaged on the card.
+        if (link_->lastDownloadBroken())
+            view_.ShowMessage(kTextCorruptedPicture);
         return std::nullopt;
+    }
     std::optional<DibImage> image;
     if (decoded_) {
         image = std::move(decoded_);

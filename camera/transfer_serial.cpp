@@ -6,7 +6,9 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
+#include "camera/picture_names.h"
 #include "camera/progress_shown.h"
 #include "camera/serial_io.h"
 
@@ -32,11 +34,17 @@ bool CameraLink::SelectPictureSerial(std::string_view name) {
 
 PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
                                            Progress* progress) {
+    lastDownloadBroken_ = false;
     if (!port_)
         return {};
     if (size == 0)
         return {};  // nothing to download is no download
+    if (size > PICTURE_SIZE_MAX) {
+        lastDownloadBroken_ = true;
+        return {};
+    }
     SerialPort& port = *port_;
+    const std::string shownName = CatalogueName(MakeFileName8(name));
 
     // Blocks travel whole; the buffer holds them all and its first `size` bytes are the file.
     const std::uint32_t blocks = size / SERIAL_BLOCK_SIZE + (size % SERIAL_BLOCK_SIZE != 0);
@@ -89,7 +97,7 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
         if (progress) {
             progress->StepIt();
             const std::uint64_t percent = std::uint64_t{100} * k / blocks;
-            progress->SetText(std::to_string(percent) + "% of " + std::string(name));
+            progress->SetText(std::to_string(percent) + "% of " + shownName);
         }
         if (byte != REPLY_BLOCK_END) {
             ++failures;

@@ -290,24 +290,43 @@ TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     EXPECT_EQ(r.browser.handedOver(), 0);
 }
 
-TEST(HandOff, APictureTooLargeToDownloadAsksTheDataSourceToClose) {
-    BrowserRig r;
-    r.camera.card = CameraCard(2);
-    std::vector<vc::CardRecord> records = r.camera.card.Directory();
-    records[0].size = 300u << 20;  // beyond what the link allocates
-    r.camera.card.SetDirectory(records);
-    r.OpenUsb();
-    r.browser.DownloadFromCamera();
-    ASSERT_EQ(r.browser.catalogue().count(), 2);
-    SelectIndexes(r.browser.catalogue(), {0});
-    r.ClearLogs();
-    r.browser.Acquire();
-    r.browser.GetImageInfo();
-    EXPECT_THAT(r.view.notifications,
-                ElementsAre(Notification{MSG_PICKER_READY, 1}, Notification{MSG_PICKER_CLOSE, 0}));
-    EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory));
-    EXPECT_FALSE(r.browser.GetImage());
-    EXPECT_EQ(r.view.notifications.size(), 2u);
+// A picture that cannot arrive whole (a size no picture of the camera has, blocks that
+// keep arriving short) is reported as corrupted; the picker stays open.
+TEST(HandOff, APictureThatCannotArriveWholeIsReportedAsCorrupted) {
+    const struct {
+        const char* name;
+        void (*arm)(BrowserRig&);
+    } cases[] = {
+        {"size beyond any picture",
+         [](BrowserRig& r) {
+             std::vector<vc::CardRecord> records = r.camera.card.Directory();
+             records[0].size = 300u << 20;
+             r.camera.card.SetDirectory(records);
+         }},
+        {"blocks always short",
+         [](BrowserRig& r) {
+             // After the two thumbnails, 7 requests each.
+             r.camera.usbFaults.blockShort = vc::Fault::Always().After(14);
+             r.camera.usbFaults.shortBytes = 10;
+         }},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        r.camera.card = CameraCard(2);
+        c.arm(r);
+        r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        ASSERT_EQ(r.browser.catalogue().count(), 2) << c.name;
+        SelectIndexes(r.browser.catalogue(), {0});
+        r.ClearLogs();
+        r.browser.Acquire();
+        r.browser.GetImageInfo();
+        EXPECT_FALSE(r.browser.GetImage()) << c.name;
+        EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture)) << c.name;
+        EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 1}))
+            << c.name;
+        EXPECT_EQ(r.browser.handedOver(), 0) << c.name;
+    }
 }
 
 TEST(HandOff, ToNextSelectedImageAtTheLastSelectedStaysButSetsTheFetchPending) {
