@@ -21,9 +21,7 @@ std::string FormatNotSaved(const std::string& notDownloaded, const std::string& 
     if (!refusedNames.empty()) {
         if (!text.empty())
             text += "\n";
-        text += "These pictures have names that cannot be files in the chosen folder and were "
-                "not saved:\n" +
-                refusedNames;
+        text += "These pictures could not be saved as files in the chosen folder:\n" + refusedNames;
     }
     return text;
 }
