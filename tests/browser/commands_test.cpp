@@ -11,6 +11,7 @@
 #include "camera/messages.h"
 #include "tests/browser/browser_rig.h"
 #include "tests/catalogue/catalogue_check.h"
+#include "tests/jpeg/stream_builder.h"
 
 namespace vx::test {
 namespace {
@@ -157,6 +158,28 @@ TEST(DownloadFromCamera, CorruptedThumbnailsAreLeftOutAndReportedOnce) {
                 ElementsAre(PictureName(1), PictureName(3), PictureName(5)));
     EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedThumbnails));
     EXPECT_EQ(r.view.progress.texts, ProgressTexts(5));
+}
+
+// A thumbnail declaring a frame far beyond the camera's 160 x 120 costs no memory: it
+// counts as corrupted, whatever it holds.
+TEST(DownloadFromCamera, AThumbnailFrameBeyondTheLimitIsACorruptedThumbnail) {
+    const struct {
+        int width;
+        int height;
+    } frames[] = {{640, 8}, {656, 8}, {16, 480}, {16, 488}};
+    BrowserRig r;
+    int i = 0;
+    for (const auto& f : frames) {
+        const std::size_t blocks = static_cast<std::size_t>((f.width / 16) * (f.height / 8) * 4);
+        ++i;
+        r.camera.card.AddPicture(Key(i), PictureJpeg(i),
+                                 vc::Card::MakeThumbnailFile(
+                                     BuildPicture(f.width, f.height, std::vector<Block>(blocks))));
+    }
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre(PictureName(1), PictureName(3)));
+    EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedThumbnails));
 }
 
 TEST(DownloadFromCamera, WithoutALinkShowsNoProgressAndKeepsTheCatalogue) {

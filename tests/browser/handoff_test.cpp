@@ -12,6 +12,7 @@
 #include "camera/messages.h"
 #include "tests/browser/browser_rig.h"
 #include "tests/catalogue/catalogue_check.h"
+#include "tests/jpeg/stream_builder.h"
 
 namespace vx::test {
 namespace {
@@ -326,6 +327,33 @@ TEST(HandOff, APictureThatCannotArriveWholeIsReportedAsCorrupted) {
         EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 1}))
             << c.name;
         EXPECT_EQ(r.browser.handedOver(), 0) << c.name;
+    }
+}
+
+// A picture declaring a frame far beyond the camera's 1792 x 1200 is not decoded.
+TEST(HandOff, APictureFrameBeyondTheLimitIsReportedAsCorrupted) {
+    const struct {
+        int width;
+        bool handedOver;
+    } cases[] = {{4096, true}, {4112, false}};
+    for (const auto& c : cases) {
+        BrowserRig r;
+        const auto blocks = static_cast<std::size_t>(c.width / 16 * 4);
+        r.camera.card.AddPicture(Key(1), BuildPicture(c.width, 8, std::vector<Block>(blocks)),
+                                 vc::Card::MakeThumbnailFile(PictureJpeg(1)));
+        r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        SelectIndexes(r.browser.catalogue(), {0});
+        r.browser.Acquire();
+        r.browser.GetImageInfo();
+        const std::optional<DibImage> image = r.browser.GetImage();
+        EXPECT_EQ(image.has_value(), c.handedOver) << c.width;
+        if (c.handedOver) {
+            EXPECT_EQ(image->width(), c.width);
+            EXPECT_THAT(r.view.messages, IsEmpty());
+        } else {
+            EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture));
+        }
     }
 }
 

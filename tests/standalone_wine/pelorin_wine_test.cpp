@@ -155,7 +155,11 @@ TEST(PelorinRegistration, WrittenForTheUserAndTheMachineWithoutABox) {
 // are written, but Wine's lookup reads only the machine's, so automation cannot work:
 // the user is told once, before the dialog, and the program goes on.
 TEST(PelorinRegistration, RefusedMachineWritesTheLookupCannotSeeAroundAreReported) {
-    DeleteClassEntries(kPelorinProgId, kClassId);
+    // The volatile key would refuse every later start's entries too: gone in any case.
+    struct Cleanup {
+        Cleanup() { DeleteClassEntries(kPelorinProgId, kClassId); }
+        ~Cleanup() { DeleteClassEntries(kPelorinProgId, kClassId); }
+    } cleanup;
     HKEY volatileKey = nullptr;
     const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kClassId;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, nullptr,
@@ -177,7 +181,6 @@ TEST(PelorinRegistration, RefusedMachineWritesTheLookupCannotSeeAroundAreReporte
     EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32",
                              HKEY_CURRENT_USER),
               Program());
-    DeleteClassEntries(kPelorinProgId, kClassId);
 }
 
 // Without a camera the start-up message is the only box, and the dialog stays open
