@@ -169,8 +169,7 @@ void Browser::DeleteSelected() {
         const char* name = catalogue_.GetName();
         if (name == nullptr)
             break;
-        const bool deleted =
-            fromCamera ? link_->DeletePicture(name) : platform_.files.Delete(name);
+        const bool deleted = fromCamera ? link_->DeletePicture(name) : platform_.files.Delete(name);
         // A picture the camera or the disk still holds keeps its entry (unselected).
         if (!deleted) {
             refused += std::string(name) + "\n";

@@ -52,7 +52,8 @@ FileName8 CameraFileName(std::string_view catalogueName) {
         char c = catalogueName[i];
         if (c == kEscape && i + 2 < catalogueName.size() && HexValue(catalogueName[i + 1]) >= 0 &&
             HexValue(catalogueName[i + 2]) >= 0) {
-            c = static_cast<char>(HexValue(catalogueName[i + 1]) * 16 + HexValue(catalogueName[i + 2]));
+            c = static_cast<char>(HexValue(catalogueName[i + 1]) * 16 +
+                                  HexValue(catalogueName[i + 2]));
             i += 2;
         }
         file[n++] = c;

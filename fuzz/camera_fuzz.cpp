@@ -8,9 +8,9 @@
 // the answers take their bytes from, in order. Once it runs dry, escapes fail and
 // reads time out.
 //   USB escape: a header byte h; h & 0x80 makes the call fail; h & 3 is the count it
-//     reports: 0 the length asked for (at most the output's size), 1 two more bytes, 2 four more bytes (a lying driver),
-//     3 one more byte (at most the output's size); ((h >> 2) & 31) * 128 bytes of the
-//     stream (at most the output's size) fill the output.
+//     reports: 0 the length asked for (at most the output's size), 1 two more bytes, 2 four more
+//     bytes (a lying driver), 3 one more byte (at most the output's size); ((h >> 2) & 31) * 128
+//     bytes of the stream (at most the output's size) fill the output.
 //   Serial read: a control byte c; 0 is a time-out, c & 0x80 delivers (c & 0x7F) bytes
 //     at most, anything else the whole read; the bytes come from the stream.
 
@@ -71,7 +71,9 @@ class Answers {
 struct Delivered {
     std::vector<bool> bytes;
     void Start(std::uint32_t size) { bytes.assign(size, false); }
-    bool All() const { return std::all_of(bytes.begin(), bytes.end(), [](bool b) { return b; }); }
+    bool All() const {
+        return std::all_of(bytes.begin(), bytes.end(), [](bool b) { return b; });
+    }
 };
 
 class FuzzDevice final : public vx::StillImageDevice {
@@ -98,8 +100,12 @@ class FuzzDevice final : public vx::StillImageDevice {
             case 0:
                 actual = std::min(asked, static_cast<std::uint32_t>(output.size()));
                 break;
-            case 1: actual = answers_.TakeLe(2); break;
-            case 2: actual = answers_.TakeLe(4); break;
+            case 1:
+                actual = answers_.TakeLe(2);
+                break;
+            case 2:
+                actual = answers_.TakeLe(4);
+                break;
             default:
                 actual = std::min<std::uint32_t>(answers_.TakeLe(1),
                                                  static_cast<std::uint32_t>(output.size()));

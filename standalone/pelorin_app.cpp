@@ -63,8 +63,9 @@ void CPelorinApp::RegisterLocalServer() {
     const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
     const std::string classId = ClassIdText(CLSID_Pelorin);
     Win32ClassRegistry registry;
-    const bool found = length != 0 && length < MAX_PATH && !classId.empty() &&
-                       vx::RegisterLocalServer(registry, kPelorinProgId, classId, path.data()).found;
+    const bool found =
+        length != 0 && length < MAX_PATH && !classId.empty() &&
+        vx::RegisterLocalServer(registry, kPelorinProgId, classId, path.data()).found;
     // Only when automation cannot work for this user; a refused write that changes
     // nothing (a standard user's machine-wide entries, say) is no news to them.
     if (!found)

@@ -24,10 +24,10 @@ RegistrationOutcome RegisterLocalServer(ClassRegistry& registry, const std::stri
     outcome.userWritten = true;
     outcome.machineWritten = true;
     for (const RegistryEntry& entry : entries) {
-        outcome.userWritten = registry.Write(ClassRegistry::Scope::User, entry) &&
-                              outcome.userWritten;
-        outcome.machineWritten = registry.Write(ClassRegistry::Scope::Machine, entry) &&
-                                 outcome.machineWritten;
+        outcome.userWritten =
+            registry.Write(ClassRegistry::Scope::User, entry) && outcome.userWritten;
+        outcome.machineWritten =
+            registry.Write(ClassRegistry::Scope::Machine, entry) && outcome.machineWritten;
     }
     // What a client's lookup walks: the ProgID to the class, the class to its server.
     const std::string server = entries.back().value;  // LocalServer32, the last entry

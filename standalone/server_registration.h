@@ -51,7 +51,6 @@ inline constexpr char kTextAutomationUnavailable[] =
 // Writes the entries in both scopes and looks them up again. The user is told only
 // when `found` is false: automation cannot work for them, whatever was written.
 RegistrationOutcome RegisterLocalServer(ClassRegistry& registry, const std::string& progId,
-                                        const std::string& classId,
-                                        const std::string& programPath);
+                                        const std::string& classId, const std::string& programPath);
 
 }  // namespace vx

@@ -324,8 +324,7 @@ TEST(HandOff, APictureThatCannotArriveWholeIsReportedAsCorrupted) {
         r.browser.GetImageInfo();
         EXPECT_FALSE(r.browser.GetImage()) << c.name;
         EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture)) << c.name;
-        EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 1}))
-            << c.name;
+        EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 1})) << c.name;
         EXPECT_EQ(r.browser.handedOver(), 0) << c.name;
     }
 }

@@ -31,9 +31,10 @@ std::vector<std::string> HostileKeys() {
         "\\COM1  ",    // a device
         "\\NUL.TX",    // a device with an extension
         "\\CON   ",
-        "*?*?000",  // wildcards
+        "*?*?000",   // wildcards
         "\"<>|000",  // quotes and redirections
-        "\x01\x1F\x7F" "0001",  // control bytes
+        "\x01\x1F\x7F"
+        "0001",     // control bytes
         "BCD000.",  // a trailing dot
         "BCD00  ",  // trailing blanks: the directory's padding
         "BCD 01 ",  // a blank inside

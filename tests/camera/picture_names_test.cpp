@@ -35,14 +35,18 @@ TEST(PictureNames, UnsafeBytesAreEscapedAndTheCamerasBytesComeBack) {
         {"S\\NUL.TX", "S%5CNUL.TX"},
         {"S*?*?000", "S%2A%3F%2A%3F000"},
         {"S\"<>|000", "S%22%3C%3E%7C000"},
-        {"S\x01\x1F\x7F" "0001", "S%01%1F%7F0001"},
+        {"S\x01\x1F\x7F"
+         "0001",
+         "S%01%1F%7F0001"},
         {"S\0BCD001"s, "S%00BCD001"},
         {"SBCD001\0"s, "SBCD001%00"},
         {"SBCD000.", "SBCD000%2E"},
         {"SBCD00  ", "SBCD00"},
         {"SB CD001", "SB CD001"},
         {"S%41BCDE", "S%2541BCDE"},
-        {"S\xE9\xFF" "BCDEF", "S%E9%FFBCDEF"},
+        {"S\xE9\xFF"
+         "BCDEF",
+         "S%E9%FFBCDEF"},
     };
     for (const auto& c : cases) {
         const FileName8 camera = Raw(c.camera);
@@ -66,8 +70,8 @@ TEST(PictureNames, EveryCameraNameGivesADistinctSafeFileName) {
         for (std::size_t k = 1; k < camera.size(); ++k) {
             // Mostly the troublesome bytes, so collisions would show.
             static const char kBytes[] = {'\0', ' ', '.', '\\', '/', ':', '%', 'A', '0', '\x7F'};
-            camera[k] = random() % 4 != 0 ? kBytes[random() % sizeof kBytes]
-                                          : static_cast<char>(random());
+            camera[k] =
+                random() % 4 != 0 ? kBytes[random() % sizeof kBytes] : static_cast<char>(random());
         }
         const std::string name = CatalogueName(camera);
         ASSERT_TRUE(IsSafeFileName(name)) << name;

@@ -43,12 +43,11 @@ TEST(ReadPictureUsb, AShortBlockIsToldToTheCameraAndItsRestAskedForByOffset) {
     rig.camera.usbFaults.shortBytes = 1000;
     rig.OpenUsb();
     const Bytes bytes = AsBytes(rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr));
-    EXPECT_THAT(
-        Describe(rig.camera.usb.calls()),
-        ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "Escape 1004 @0+4096 SBCD0001",
-                    "Escape 1009", "Escape 1004 @1000+3096 SBCD0001",
-                    "Escape 1004 @4096+4096 SBCD0001", "Escape 1004 @8192+1808 SBCD0001",
-                    "UnSubscribe", "Unlock"));
+    EXPECT_THAT(Describe(rig.camera.usb.calls()),
+                ElementsAre("Lock", "Subscribe", "Reset", "GetStatus",
+                            "Escape 1004 @0+4096 SBCD0001", "Escape 1009",
+                            "Escape 1004 @1000+3096 SBCD0001", "Escape 1004 @4096+4096 SBCD0001",
+                            "Escape 1004 @8192+1808 SBCD0001", "UnSubscribe", "Unlock"));
     EXPECT_EQ(rig.camera.usb.calls()[5].input, (Bytes{1, 0, 0, 0}));
     EXPECT_EQ(rig.camera.usb.calls()[5].outputSize, 0u);
     EXPECT_EQ(bytes, *rig.camera.card.Find("SBCD0001.JPG"));

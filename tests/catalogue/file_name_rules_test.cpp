@@ -28,7 +28,7 @@ TEST(FileNameRules, NamesThatCanOnlyBeOneFileInsideAFolder) {
         {"a\\b.jpg", false, false},
         {"\\..\\x.jpg", false, false},
         {"a/b.jpg", false, false},
-        {"C:x.jpg", false, false},   // a drive, or an alternate stream
+        {"C:x.jpg", false, false},  // a drive, or an alternate stream
         {"a.jpg:s", false, false},
         {"*.jpg", false, false},
         {"a?.jpg", false, false},

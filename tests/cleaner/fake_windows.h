@@ -83,7 +83,9 @@ class FakeWindows : public Registry, public FileSystem, public ProgramStarter, p
     std::string windowsDirectory = "C:\\windows";
     std::map<std::string, bool> files;  // FileKey -> read-only
     std::vector<std::string> removeRequests;
-    void AddFile(const std::string& path, bool readOnly = false) { files[FileKey(path)] = readOnly; }
+    void AddFile(const std::string& path, bool readOnly = false) {
+        files[FileKey(path)] = readOnly;
+    }
     bool HasFile(const std::string& path) const { return files.count(FileKey(path)) != 0; }
 
     std::optional<std::string> WindowsDirectory(std::size_t capacity) override {

@@ -162,8 +162,8 @@ TEST(PelorinRegistration, RefusedMachineWritesTheLookupCannotSeeAroundAreReporte
     } cleanup;
     HKEY volatileKey = nullptr;
     const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kClassId;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, nullptr,
-                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &volatileKey, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &volatileKey, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(volatileKey);
 
@@ -178,9 +178,9 @@ TEST(PelorinRegistration, RefusedMachineWritesTheLookupCannotSeeAroundAreReporte
     EXPECT_FALSE(start.Close().timedOut);
     EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32"), "(missing)")
         << "the machine-wide write was refused";
-    EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32",
-                             HKEY_CURRENT_USER),
-              Program());
+    EXPECT_EQ(
+        ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32", HKEY_CURRENT_USER),
+        Program());
 }
 
 // Without a camera the start-up message is the only box, and the dialog stays open

@@ -155,7 +155,8 @@ class Tool {
         if (link_.ListPictures(pictures) == 0)
             return kFailed;
         for (const vx::PictureNode& node : pictures) {
-            Print(stdout, vx::CatalogueName(node.pictureName) + " " + std::to_string(node.pictureSize));
+            Print(stdout,
+                  vx::CatalogueName(node.pictureName) + " " + std::to_string(node.pictureSize));
         }
         return kOk;
     }
@@ -200,7 +201,8 @@ class Tool {
         for (const std::string& name : names) {
             const vx::PictureNode* node = Find(pictures, name);
             // A thumbnail name reads the thumbnail file as far as the browser reads it.
-            const bool thumbnail = node != nullptr && vx::CatalogueName(node->thumbnailName) == name;
+            const bool thumbnail =
+                node != nullptr && vx::CatalogueName(node->thumbnailName) == name;
             if (node == nullptr) {
                 Print(stdout, name + ": no such picture on the camera");
                 result = kFailed;
@@ -239,7 +241,8 @@ class Tool {
   private:
     static const vx::PictureNode* Find(const vx::PictureList& pictures, const std::string& name) {
         for (const vx::PictureNode& node : pictures) {
-            if (vx::CatalogueName(node.pictureName) == name || vx::CatalogueName(node.thumbnailName) == name)
+            if (vx::CatalogueName(node.pictureName) == name ||
+                vx::CatalogueName(node.thumbnailName) == name)
                 return &node;
         }
         return nullptr;
