@@ -8,6 +8,7 @@
 #include "browser/labels.h"
 #include "browser/messages.h"
 #include "camera/constants.h"
+#include "browser/save_target.h"
 
 namespace vx {
 
@@ -126,13 +127,21 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
     std::string notSaved;
     const std::int32_t count = catalogue_.CountSelected();
     catalogue_.ToFirstSelected();
+    std::string refused;
     for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
         const std::string name = catalogue_.GetName() != nullptr ? catalogue_.GetName() : "";
         const bool fromCamera = catalogue_.GetThumbnailSize() != 0;
+        // Only a plain file directly inside the chosen folder; any other name is left
+        // out, and the rest of the save goes on.
+        const std::optional<std::string> target =
+            SaveTarget(targetFolder, SavedFileName(name, fromCamera));
+        if (!target || !platform_.files.IsFileInFolder(*target, targetFolder)) {
+            refused += name + "\n";
+            continue;
+        }
+        const std::string& path = *target;
         BrowserFiles::WriteResult written;
-        std::string path;
         if (fromCamera) {
-            path = SavedPicturePath(targetFolder, name);
             // The save's own bytes: nothing that runs inside the overwrite question can
             // replace or free them.
             const Download bytes =
@@ -157,8 +166,6 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
             }
             written = platform_.files.WriteWhole(path, bytes.bytes());
         } else {
-            // A picture from a folder keeps its own file name.
-            path = targetFolder + std::string(FileNameOf(name));
             if (platform_.files.Exists(path)) {
                 const bool overwrite =
                     view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
@@ -174,8 +181,8 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
             break;
         }
     }
-    if (!notSaved.empty() && command.windowStands())
-        view_.ShowMessage(FormatNotSaved(notSaved));
+    if ((!notSaved.empty() || !refused.empty()) && command.windowStands())
+        view_.ShowMessage(FormatNotSaved(notSaved, refused));
 }
 
 void Browser::DeleteSelected() {
@@ -197,25 +204,32 @@ void Browser::DeleteSelected() {
         return;
     // The kind is decided once, by the first selected picture.
     const bool fromCamera = catalogue_.LookupThumbnailSize(catalogue_.GetName()) != 0;
+    std::string refused;
     for (std::int32_t i = 0; i < count; ++i) {
-        const char* name = catalogue_.GetName();
-        if (name == nullptr)
+        if (catalogue_.GetName() == nullptr)
             break;
-        if (fromCamera)
-            command->link().DeletePicture(name);  // a card error shows its message
-        else
-            platform_.files.Delete(name);
+        // A copy: the messages a delete may show let anything run, a new catalogue too.
+        const std::string name = catalogue_.GetName();
+        // A card error shows its message.
+        const bool deleted =
+            fromCamera ? command->link().DeletePicture(name) : platform_.files.Delete(name);
         if (!command->windowStands())
             return;
+        // A picture the camera or the disk still holds keeps its entry (unselected).
+        if (!deleted) {
+            refused += name + "\n";
+            catalogue_.ToggleSelectedAt(0);
+        }
         if (i + 1 < count && !catalogue_.ToNextSelected())
             break;
     }
-    // Every selected entry goes, whether its deletion worked or not.
     if (catalogue_.RemoveSelected()) {
         catalogue_.ToFirst();
         UpdatePageButtons();
         RepaintGridArea();
     }
+    if (!refused.empty())
+        view_.ShowMessage(FormatNotDeleted(refused));
 }
 
 void Browser::SelectAll() {

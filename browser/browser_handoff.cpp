@@ -160,8 +160,14 @@ std::optional<DibImage> Browser::HandOverCameraPicture(const RunningCommand& com
     // fetched now (or the hand-off fails cleanly).
     if (!fetched_ || !fetched_->IsOfCursor(catalogue_))
         FetchCursorPicture(command);
-    if (!command.windowStands() || !fetched_ || fetched_->bytes().empty())
+    if (!command.windowStands())
         return std::nullopt;
+    if (!fetched_ || fetched_->bytes().empty()) {
+        // The camera could not bring the file whole: it is damaged on the card.
+        if (command.link().lastDownloadBroken())
+            view_.ShowMessage(kTextCorruptedPicture);
+        return std::nullopt;
+    }
     std::optional<DibImage> image = fetched_->TakeDecoded();
     if (!image)  // taken by an earlier image call, or it did not decode
         image = command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize());

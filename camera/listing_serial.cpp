@@ -4,6 +4,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
 #include "camera/serial_io.h"
 

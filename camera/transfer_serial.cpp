@@ -6,7 +6,9 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
+#include "camera/picture_names.h"
 #include "camera/progress_shown.h"
 #include "camera/serial_io.h"
 
@@ -33,6 +35,7 @@ bool CameraLink::SelectPictureSerial(std::string_view name) {
 
 Download CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
                                        Progress* progress) {
+    lastDownloadBroken_ = false;
     // Held for the whole download: its status messages may run anything, a command
     // that closes this link's port included.
     const std::shared_ptr<SerialPort> held = port_;
@@ -40,7 +43,12 @@ Download CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size
         return {};
     if (size == 0)
         return {};  // nothing to download is no download
+    if (size > PICTURE_SIZE_MAX) {
+        lastDownloadBroken_ = true;
+        return {};
+    }
     SerialPort& port = *held;
+    const std::string shownName = CatalogueName(MakeFileName8(name));
 
     // Blocks travel whole; the buffer holds them all and its first `size` bytes are the file.
     const std::uint32_t blocks = size / SERIAL_BLOCK_SIZE + (size % SERIAL_BLOCK_SIZE != 0);
@@ -93,7 +101,7 @@ Download CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size
         if (progress) {
             progress->StepIt();
             const std::uint64_t percent = std::uint64_t{100} * k / blocks;
-            progress->SetText(std::to_string(percent) + "% of " + std::string(name));
+            progress->SetText(std::to_string(percent) + "% of " + shownName);
         }
         if (byte != REPLY_BLOCK_END) {
             ++failures;

@@ -45,6 +45,10 @@ class WalkFiles final : public BrowserFiles {
     bool Exists(const std::string& path) override {
         return OnDisk(path) ? disk_.Exists(path) : memory.Exists(path);
     }
+    bool IsFileInFolder(const std::string& path, const std::string& folder) override {
+        return OnDisk(path) ? disk_.IsFileInFolder(path, folder)
+                            : memory.IsFileInFolder(path, folder);
+    }
     WriteResult WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes) override {
         return Noted(path, "", bytes,
                      OnDisk(path) ? disk_.WriteWhole(path, bytes) : memory.WriteWhole(path, bytes));

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "camera/limits.h"
 #include "tests/camera/camera_rig.h"
 
 namespace vx::test {
@@ -34,25 +35,69 @@ TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
     EXPECT_TRUE(rig.camera.usb.breaches().empty());
 }
 
-TEST(ReadPictureUsb, AcceptsAShortBlockAfterTellingTheCamera) {
+TEST(ReadPictureUsb, AShortBlockIsToldToTheCameraAndItsRestAskedForByOffset) {
     Rig rig;
     rig.camera.card = CardOf(1, 10000);
     rig.camera.usbFaults.blockShort = vc::Fault::Once();
     rig.camera.usbFaults.shortBytes = 1000;
     rig.OpenUsb();
     const Bytes bytes = AsBytes(rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr));
-    EXPECT_THAT(
-        Describe(rig.camera.usb.calls()),
-        ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "Escape 1004 @0+4096 SBCD0001",
-                    "Escape 1009", "Escape 1004 @1000+4096 SBCD0001",
-                    "Escape 1004 @5096+1808 SBCD0001", "UnSubscribe", "Unlock"));
+    EXPECT_THAT(Describe(rig.camera.usb.calls()),
+                ElementsAre("Lock", "Subscribe", "Reset", "GetStatus",
+                            "Escape 1004 @0+4096 SBCD0001", "Escape 1009",
+                            "Escape 1004 @1000+3096 SBCD0001", "Escape 1004 @4096+4096 SBCD0001",
+                            "Escape 1004 @8192+1808 SBCD0001", "UnSubscribe", "Unlock"));
     EXPECT_EQ(rig.camera.usb.calls()[5].input, (Bytes{1, 0, 0, 0}));
     EXPECT_EQ(rig.camera.usb.calls()[5].outputSize, 0u);
-    // The later requests started early: the file's end is not fetched, the tail is zero.
-    const Bytes& file = *rig.camera.card.Find("SBCD0001.JPG");
-    ASSERT_EQ(bytes.size(), 10000u);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 6904, file.begin()));
-    EXPECT_TRUE(std::all_of(bytes.begin() + 6904, bytes.end(), [](auto b) { return b == 0; }));
+    EXPECT_EQ(bytes, *rig.camera.card.Find("SBCD0001.JPG"));
+    EXPECT_FALSE(rig.link->lastDownloadBroken());
+}
+
+// A block that keeps arriving short is asked for again a bounded number of times; the
+// file is then whole, or there is no download at all (never a zero-filled tail).
+TEST(ReadPictureUsb, ShortBlocksOnceTwiceOrAlways) {
+    const struct {
+        const char* name;
+        vc::Fault fault;
+        bool whole;
+        int recoveries;
+    } cases[] = {
+        {"once", vc::Fault::Once(), true, 1},
+        {"twice in a row", vc::Fault::Times(2), true, 2},
+        {"in two blocks", vc::Fault::Times(2).After(1), true, 2},
+        {"four times in a row", vc::Fault::Times(4), false, 4},
+        {"always", vc::Fault::Always(), false, 4},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.camera.card = CardOf(1, 10000);
+        rig.camera.usbFaults.blockShort = c.fault;
+        rig.camera.usbFaults.shortBytes = 700;
+        rig.OpenUsb();
+        const Bytes bytes = AsBytes(rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr));
+        if (c.whole) {
+            EXPECT_EQ(bytes, *rig.camera.card.Find("SBCD0001.JPG")) << c.name;
+        } else {
+            EXPECT_TRUE(bytes.empty()) << c.name;
+        }
+        EXPECT_EQ(rig.link->lastDownloadBroken(), !c.whole) << c.name;
+        EXPECT_EQ(rig.camera.usb.CountEscapes(0x1009), c.recoveries) << c.name;
+        EXPECT_TRUE(rig.user.messages.empty()) << c.name;
+        EXPECT_FALSE(rig.camera.usb.locked()) << c.name;
+    }
+}
+
+// Sizes no picture of the camera reaches are not downloaded: no memory message, no
+// request to the camera, and the download is marked broken.
+TEST(ReadPictureUsb, APictureSizeBeyondTheLimitIsNoDownload) {
+    Rig rig;
+    rig.camera.card = CardOf(1, 100);
+    rig.OpenUsb();
+    EXPECT_TRUE(rig.link->ReadPictureUsb("SBCD0001", PICTURE_SIZE_MAX + 1, nullptr).empty());
+    EXPECT_TRUE(rig.link->lastDownloadBroken());
+    EXPECT_FALSE(rig.link->TakeExitRequest());
+    EXPECT_TRUE(rig.user.messages.empty());
+    EXPECT_TRUE(rig.camera.usb.calls().empty());
 }
 
 TEST(ReadPictureUsb, GivesUpOnABlockThatFailsThreeTimes) {
@@ -132,7 +177,7 @@ TEST(ReadPictureUsb, ASizeOfZeroDownloadsNothing) {
     EXPECT_TRUE(rig.camera.usb.calls().empty());
 }
 
-TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
+TEST(ReadPictureUsb, ADriverClaimingMoreThanItWasAskedForIsNotBelieved) {
     // A device that says it delivered 1 MiB into a 4096-byte room.
     class Boasting final : public StillImageDevice {
       public:
@@ -184,9 +229,10 @@ TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
     CameraLink link(CameraEnvironment{system, nullptr, clock, user, catalogue});
     link.OpenUsbLink();
     ASSERT_EQ(link.mode(), LinkMode::Usb);
-    const Download bytes = link.ReadPictureUsb("SBCD0001", 10000, nullptr);
-    ASSERT_EQ(bytes.size(), 10000u);
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xAB; }));
+    // Each claim is a wrong count: told to the camera, asked again, three times.
+    EXPECT_TRUE(link.ReadPictureUsb("SBCD0001", 10000, nullptr).empty());
+    EXPECT_TRUE(link.lastDownloadBroken());
+    EXPECT_TRUE(user.messages.empty());
 }
 
 }  // namespace
