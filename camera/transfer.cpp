@@ -9,8 +9,7 @@ Download CameraLink::ReadPicture(std::string_view name, std::uint32_t size, Prog
     return ReadCameraFile(CameraFileName(name), size, progress);
 }
 
-Download CameraLink::ReadCameraFile(const FileName8& file, std::uint32_t size,
-                                    Progress* progress) {
+Download CameraLink::ReadCameraFile(const FileName8& file, std::uint32_t size, Progress* progress) {
     lastDownloadBroken_ = false;
     const std::string_view wire = WireName(file);
     switch (mode_) {
