@@ -117,7 +117,7 @@ TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     int pickers = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM count) {
+        [](HWND window, LPARAM count) CALLBACK {
             if (WindowText(window) == "VX2917  V2.08 -- KESTRA")
                 ++*reinterpret_cast<int*>(count);
             return TRUE;
@@ -286,10 +286,10 @@ TEST_F(PickerWindow, ACommandInsideTheSavesFolderBrowserIsCountedAsReentered) {
     static int stage = 0;
     picker = window_;
     stage = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
         EnumThreadWindows(
             GetCurrentThreadId(),
-            [](HWND window, LPARAM) {
+            [](HWND window, LPARAM) CALLBACK {
                 if (!IsFolderBrowser(window))
                     return TRUE;
                 if (stage == 0)
