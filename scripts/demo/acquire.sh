@@ -1,16 +1,18 @@
 # shellcheck shell=bash
-# Demo step 2: a TWAIN application (twain_app) acquires pictures through the camera's
-# data source stand-in, which loads the picker library Quellam.dll: first from the
-# 12-picture card over USB, then from a 3-picture card over RS-232 at the real line rate,
-# slow enough to watch the "Downloading..." window. Each acquired bitmap is compared with
-# ImageMagick's own decoding of the card's file. Sourced by scripts/demo.sh.
+# Demo step 2: a 32-bit TWAIN application (twain_app) acquires pictures through Wine's
+# 32-bit source manager and the camera's data source stand-in, which loads the picker
+# library Quellam.dll: first from the 12-picture card over USB, then from a 3-picture
+# card over RS-232 at the real line rate, slow enough to watch the "Downloading..."
+# window. Each acquired bitmap is compared with ImageMagick's own decoding of the card's
+# file. Sourced by scripts/demo.sh.
 
 # The picker's controls (dialog 9876).
 PICKER_ACQUIRE=1001 PICKER_SELECT=1014
 
-# Wine's source manager loads only this file: the stand-in source takes its place.
-mkdir -p "$WINEPREFIX/drive_c/windows/twain_64"
-cp "$BIN/picker_source.ds" "$WINEPREFIX/drive_c/windows/twain_64/sane.ds"
+# Wine's 32-bit source manager (C:\windows\twain_32.dll) loads only this file: the
+# stand-in source takes its place.
+mkdir -p "$WINEPREFIX/drive_c/windows/twain_32"
+cp "$BIN/picker_source.ds" "$WINEPREFIX/drive_c/windows/twain_32/sane.ds"
 export VX_TWAIN_PICKER
 VX_TWAIN_PICKER=$(winpath "$BIN/Quellam.dll")
 
@@ -57,12 +59,13 @@ usb_card=$(card_copy card-usb "$OUT/card")
 usb_out="$OUT/acquired/usb"
 mkdir -p "$usb_out"
 VX_STI_CARD=$(winpath "$usb_card") VX_TWAIN_LOG=$(winpath "$WORK/twain-usb.log") \
-    "$WINE" "$BIN/twain_app.exe" "$(winpath "$usb_out")" --time-limit 120 \
+    "$WINE_APP" "$BIN/twain_app.exe" "$(winpath "$usb_out")" --time-limit 120 \
     </dev/null >"$WORK/twain-usb.out" 2>&1 &
 app_pid=$!
 if wait_window "$VX_CAPTION" 60000; then
     wait_gone "Downloading..." 30000 || true
     settle 0.8
+    say_bits "twain_app with the data source and Quellam.dll (i686)" "$VX_CAPTION"
     shot "$usb_out/01-picker.png" "$VX_CAPTION"
     click_cell 0 && settle 0.2
     click_cell 5 ctrl && settle 0.2
@@ -86,7 +89,7 @@ mkdir -p "$serial_out"
 VX_STI_DEVICES=none VX_WINEPREFIX=$WINEPREFIX VX_SERIAL_CAMERA=$SERIAL_CAMERA \
     VX_TWAIN_LOG=$(winpath "$WORK/twain-serial.log") \
     "$ROOT/scripts/with-serial-cameras" --com1 "--card $serial_card" --com2 none -- \
-    "$WINE" "$BIN/twain_app.exe" "$(winpath "$serial_out")" --time-limit 240 \
+    "$WINE_APP" "$BIN/twain_app.exe" "$(winpath "$serial_out")" --time-limit 240 \
     </dev/null >"$WORK/twain-serial.out" 2>&1 &
 app_pid=$!
 BACKGROUND+=("$app_pid")

@@ -296,12 +296,17 @@ class Device final : public ComObject<IStiDevice> {
     }
 
     // The subscription the camera link asks for: events signalled through an
-    // unnamed auto-reset event that starts unsignalled, nothing else.
+    // unnamed auto-reset event that starts unsignalled, nothing else; the record as
+    // large as the system of the caller's bitness has it (two handles in it are
+    // pointer-sized), so a size taken from the other build shows here.
     void CheckSubscription(const STISUBSCRIBE& s) {
-        if (s.dwSize != sizeof(STISUBSCRIBE) || s.dwFlags != STI_SUBSCRIBE_FLAG_EVENT ||
-            s.dwFilter != 0 || s.hWndNotify != nullptr || s.uiNotificationMessage != 0) {
-            Breach("subscription record not as asked: size %lu flags %lu",
-                   static_cast<unsigned long>(s.dwSize), static_cast<unsigned long>(s.dwFlags));
+        constexpr DWORD kRecordSize = sizeof(void*) == 8 ? 40 : 24;
+        static_assert(sizeof(STISUBSCRIBE) == kRecordSize);
+        if (s.dwSize != kRecordSize || s.dwFlags != STI_SUBSCRIBE_FLAG_EVENT || s.dwFilter != 0 ||
+            s.hWndNotify != nullptr || s.uiNotificationMessage != 0) {
+            Breach("subscription record not as asked: size %lu (not %lu) flags %lu",
+                   static_cast<unsigned long>(s.dwSize), static_cast<unsigned long>(kRecordSize),
+                   static_cast<unsigned long>(s.dwFlags));
         }
         if (s.hEvent == nullptr || WaitForSingleObject(s.hEvent, 0) != WAIT_TIMEOUT) {
             Breach("subscription event missing or signalled");

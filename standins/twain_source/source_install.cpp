@@ -7,7 +7,11 @@ namespace twainsource {
 std::string InstalledSource::ManagerSourcePath() {
     char dir[MAX_PATH] = {};
     GetWindowsDirectoryA(dir, MAX_PATH);
+#ifdef _WIN64
     return std::string(dir) + "\\twain_64\\sane.ds";
+#else
+    return std::string(dir) + "\\twain_32\\sane.ds";
+#endif
 }
 
 InstalledSource::InstalledSource(const std::string& sourceFile)

@@ -117,7 +117,7 @@ TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     int pickers = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM count) {
+        [](HWND window, LPARAM count) CALLBACK {
             if (WindowText(window) == "VX2917  V2.08 -- KESTRA")
                 ++*reinterpret_cast<int*>(count);
             return TRUE;

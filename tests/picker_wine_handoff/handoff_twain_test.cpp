@@ -58,7 +58,7 @@ std::string VisibleWindowsOf(DWORD processId) {
         std::string text;
     } found{processId, ""};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto* f = reinterpret_cast<Found*>(param);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
