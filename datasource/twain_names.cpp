@@ -1,4 +1,4 @@
-#include "standins/twain/twain_names.h"
+#include "datasource/twain_names.h"
 
 #include <cstdio>
 
