@@ -1,4 +1,4 @@
-#include "standins/twain/stand_in_identity.h"
+#include "standins/twain_app/stand_in_identity.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // The identity record the TWAIN stand-ins give of themselves (TWAIN 1.x, English/USA,
 // control and image groups), with their own product name.
 
-#include "standins/twain/twain_defs.h"
+#include "datasource/twain_defs.h"
 
 namespace twain {
 
