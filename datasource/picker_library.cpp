@@ -31,8 +31,8 @@ bool PickerLibrary::Load(const std::string& path) {
         call.SetResult("busy");
         return false;
     }
-    // The picker's own dependencies are looked for beside it too.
-    module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // By its full path: the picker needs nothing but the system's libraries.
+    module_ = LoadLibraryA(path.c_str());
     if (module_ == nullptr) {
         call.SetResult("null");
         return false;

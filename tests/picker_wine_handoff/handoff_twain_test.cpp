@@ -275,8 +275,9 @@ void PrintTo(const Kind& c, std::ostream* out) {
 class TwainAcquisition : public TwainRoad, public testing::WithParamInterface<Kind> {
   protected:
     bool usb() const {
-        return std::string(testing::UnitTest::GetInstance()->current_test_info()->name())
-                   .find("Usb") != std::string::npos;
+        const std::string suite =
+            testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        return suite.rfind("Usb/", 0) == 0;
     }
 };
 
