@@ -306,6 +306,18 @@ void Application::QueryCapabilities() {
     }
 }
 
+struct OtherWindows {
+    HWND own;
+    int windows = 0;
+};
+
+BOOL CALLBACK CountOtherWindow(HWND window, LPARAM param) {
+    auto* count = reinterpret_cast<OtherWindows*>(param);
+    if (window != count->own && IsWindowVisible(window))
+        ++count->windows;
+    return TRUE;
+}
+
 // Closes the source with its picker still open, and records what is left of the picker
 // in this process.
 void Application::CloseWhileOpen() {
@@ -315,19 +327,8 @@ void Application::CloseWhileOpen() {
         failed_ = true;
     }
     sourceOpen_ = enabled_ = false;
-    struct Count {
-        HWND own;
-        int windows = 0;
-    } count{window_};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* c = reinterpret_cast<Count*>(param);
-            if (window != c->own && IsWindowVisible(window))
-                ++c->windows;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    OtherWindows count{window_};
+    EnumThreadWindows(GetCurrentThreadId(), CountOtherWindow, reinterpret_cast<LPARAM>(&count));
     Record("closed.txt", Format("picker-windows %d", count.windows));
     Record("closed.txt",
            Format("picker-library %d", GetModuleHandleA("Quellam.dll") != nullptr ? 1 : 0));
