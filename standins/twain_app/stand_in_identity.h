@@ -1,6 +1,6 @@
 #pragma once
-// The identity record the TWAIN stand-ins give of themselves (TWAIN 1.x, English/USA,
-// control and image groups), with their own product name.
+// The identity record the test application gives of itself to the source manager
+// (TWAIN 1.x, English/USA, control and image groups), with its own product name.
 
 #include "datasource/twain_defs.h"
 
