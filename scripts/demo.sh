@@ -5,8 +5,9 @@
 # 1. Pelorin opens on a camera card served over USB by the Still Image stand-in; the
 #    user selects pictures (plain, control and shift clicks, a page further down), saves
 #    them into the Documents folder, deletes one picture and opens the about box.
-# 2. A TWAIN application acquires pictures through the picker library, first over USB,
-#    then over RS-232 from the serial camera stand-in at the real line rate.
+# 2. A TWAIN application acquires pictures through the camera's data source and the
+#    picker library, first over USB by native transfer, then over RS-232 from the
+#    serial camera stand-in at the real line rate by memory transfer.
 # 3. Tidrek removes a seeded driver installation after its question is answered Yes.
 # Screenshots, saved and acquired files and report.txt land in build/demo/.
 # The shipped form runs: the i686 build's programs in 32-bit processes, started by Wine's

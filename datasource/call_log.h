@@ -1,7 +1,7 @@
 #pragma once
-// The data source's call log: one line per call in either direction, written when the
-// call returns, to the file named by the environment variable VX_TWAIN_LOG (no log
-// when it is unset). A line reads
+// The data source's diagnostic call log: one line per call in either direction, written
+// when the call returns, to the file named by the environment variable VX_TWAIN_LOG (no
+// log when it is unset, which is how a user runs it). A line reads
 //     DEPTH FROM>TO WHAT MESSAGE DATA -> RESULT
 // DEPTH is 1 for a call that nothing else of the source's conversation encloses and
 // grows by one for each call made while another is running. Because a line is written
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace twainsource {
+namespace twain {
 
 class LoggedCall {
   public:
@@ -37,4 +37,4 @@ class LoggedCall {
 
 std::string Hex(unsigned value);
 
-}  // namespace twainsource
+}  // namespace twain

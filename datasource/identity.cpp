@@ -1,22 +1,22 @@
-#include "standins/twain/stand_in_identity.h"
+#include "datasource/identity.h"
 
 #include <cstring>
 
 namespace twain {
 
-TW_IDENTITY StandInIdentity(const char* productName) {
+TW_IDENTITY ProductIdentity() {
     TW_IDENTITY identity{};
-    identity.Version.MajorNum = 1;
-    identity.Version.MinorNum = 0;
+    identity.Version.MajorNum = 2;
+    identity.Version.MinorNum = 8;
     identity.Version.Language = TWLG_ENGLISH;
     identity.Version.Country = TWCY_USA;
-    std::strcpy(identity.Version.Info, "1.0");
+    std::strcpy(identity.Version.Info, "2.08");
     identity.ProtocolMajor = TWON_PROTOCOLMAJOR;
     identity.ProtocolMinor = TWON_PROTOCOLMINOR;
     identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    std::strcpy(identity.Manufacturer, "VX2917 Stand-ins");
+    std::strcpy(identity.Manufacturer, "KESTRA");
     std::strcpy(identity.ProductFamily, "VX2917");
-    std::strncpy(identity.ProductName, productName, sizeof identity.ProductName - 1);
+    std::strcpy(identity.ProductName, "VX2917");
     return identity;
 }
 

@@ -1,10 +1,10 @@
-#include "standins/twain_source/call_log.h"
+#include "datasource/call_log.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-namespace twainsource {
+namespace twain {
 namespace {
 
 int g_depth = 0;
@@ -58,4 +58,4 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-}  // namespace twainsource
+}  // namespace twain

@@ -1,8 +1,10 @@
-#include "standins/twain_source/picker_library.h"
+#include "datasource/picker_library.h"
 
-#include "standins/twain_source/call_log.h"
+#include <cstring>
 
-namespace twainsource {
+#include "datasource/call_log.h"
+
+namespace twain {
 namespace {
 
 template <typename Fn>
@@ -17,22 +19,20 @@ const char* BoolText(BOOL value) {
 
 }  // namespace
 
-std::string ConfiguredPickerPath() {
-    char path[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableA("VX_TWAIN_PICKER", path, sizeof path);
-    if (n > 0 && n < sizeof path)
-        return std::string(path, n);
-    DWORD size = sizeof path;
-    if (RegGetValueA(HKEY_CURRENT_USER, "Software\\VX2917 Stand-ins\\TWAIN", "Picker",
-                     RRF_RT_REG_SZ, nullptr, path, &size) == ERROR_SUCCESS)
-        return path;
-    return {};
+PickerLibrary::Running::~Running() {
+    if (--library_.depth_ == 0 && library_.releaseWanted_)
+        library_.Release();
 }
 
 bool PickerLibrary::Load(const std::string& path) {
     LoggedCall call("ds>picker", "LoadLibrary", "-", path);
     Unload();
-    module_ = path.empty() ? nullptr : LoadLibraryA(path.c_str());
+    if (module_ != nullptr) {  // still running a call of the old one: cannot replace it
+        call.SetResult("busy");
+        return false;
+    }
+    // By its full path: the picker needs nothing but the system's libraries.
+    module_ = LoadLibraryA(path.c_str());
     if (module_ == nullptr) {
         call.SetResult("null");
         return false;
@@ -44,7 +44,7 @@ bool PickerLibrary::Load(const std::string& path) {
                           Find(module_, "_UI_ToFirstImage@0", &toFirstImage_) &&
                           Find(module_, "_UI_ToNextSelectedImage@0", &toNextSelectedImage_);
     if (!complete) {
-        Unload();
+        Release();
         call.SetResult("missing-export");
         return false;
     }
@@ -53,52 +53,81 @@ bool PickerLibrary::Load(const std::string& path) {
 }
 
 void PickerLibrary::Unload() {
+    if (depth_ > 0)
+        releaseWanted_ = module_ != nullptr;
+    else
+        Release();
+}
+
+void PickerLibrary::Release() {
     if (module_ != nullptr)
         FreeLibrary(module_);
     module_ = nullptr;
+    releaseWanted_ = false;
 }
 
 HWND PickerLibrary::Connect(const char* dataSourcePath, HWND owner, DWORD showFlags) {
+    if (!usable())
+        return nullptr;
     LoggedCall call("ds>picker", "UI_CONNECT", "-", std::to_string(showFlags));
+    Running running(*this);
     const HWND window = connect_(dataSourcePath, owner, showFlags);
     call.SetResult(window ? "window" : "null");
     return window;
 }
 
 BOOL PickerLibrary::Disconnect() {
+    if (!usable())
+        return FALSE;
     LoggedCall call("ds>picker", "UI_DISCONNECT", "-", "-");
+    Running running(*this);
     const BOOL done = disconnect_();
     call.SetResult(BoolText(done));
     return done;
 }
 
-const BITMAPINFOHEADER* PickerLibrary::GetImageInfo() {
+bool PickerLibrary::GetImageInfo(BITMAPINFOHEADER* header) {
+    if (!usable())
+        return false;
     LoggedCall call("ds>picker", "UI_GETIMAGEINFO", "-", "-");
-    const BITMAPINFOHEADER* header = getImageInfo_();
-    call.SetResult(header ? std::to_string(header->biWidth) + "x" + std::to_string(header->biHeight)
-                          : "null");
-    return header;
+    Running running(*this);
+    const BITMAPINFOHEADER* info = getImageInfo_();
+    // Copied at once: it points into the picker's catalogue.
+    if (info != nullptr)
+        std::memcpy(header, info, sizeof *header);
+    call.SetResult(info ? std::to_string(header->biWidth) + "x" + std::to_string(header->biHeight)
+                        : "null");
+    return info != nullptr;
 }
 
 HGLOBAL PickerLibrary::GetImage() {
+    if (!usable())
+        return nullptr;
     LoggedCall call("ds>picker", "UI_GETIMAGE", "-", "-");
+    Running running(*this);
     const HGLOBAL block = getImage_();
     call.SetResult(block ? "block" : "null");
     return block;
 }
 
 BOOL PickerLibrary::ToFirstImage() {
+    if (!usable())
+        return FALSE;
     LoggedCall call("ds>picker", "UI_ToFirstImage", "-", "-");
+    Running running(*this);
     const BOOL moved = toFirstImage_();
     call.SetResult(BoolText(moved));
     return moved;
 }
 
 BOOL PickerLibrary::ToNextSelectedImage() {
+    if (!usable())
+        return FALSE;
     LoggedCall call("ds>picker", "UI_ToNextSelectedImage", "-", "-");
+    Running running(*this);
     const BOOL moved = toNextSelectedImage_();
     call.SetResult(BoolText(moved));
     return moved;
 }
 
-}  // namespace twainsource
+}  // namespace twain

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "standins/twain/twain_defs.h"
+#include "datasource/twain_defs.h"
 
 namespace twain {
 
