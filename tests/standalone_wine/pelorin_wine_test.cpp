@@ -83,8 +83,12 @@ class UserStart {
     }
     HWND Dialog() { return WaitForDialog(kBrowserCaption, run_.ProcessId(), kWindowMs); }
     RunResult Close() {
-        if (HWND dialog = Dialog())
+        if (HWND dialog = Dialog()) {
+            // A disabled window ignores its system commands: until the start-up
+            // message's box has gone, the close would be lost.
+            WaitFor([&] { return IsWindowEnabled(dialog) != FALSE; }, kWindowMs);
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
         return run_.Finish();
     }
     DWORD ProcessId() const { return run_.ProcessId(); }
@@ -360,6 +364,8 @@ TEST_F(PelorinAutomation, HeldDialogOnlyHidesUntilTheClientReleases) {
         SCOPED_TRACE(path.name);
         ShowWindow(dialog, SW_SHOWNORMAL);
         ASSERT_TRUE(WaitForVisibility(dialog, true, kWindowMs));
+        // As a user can: a close button or key reaches an enabled window only.
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) != FALSE; }, kWindowMs));
         PostMessageA(dialog, path.message, path.wParam, 0);
         EXPECT_TRUE(WaitForVisibility(dialog, false, kWindowMs));
         EXPECT_FALSE(WaitForProcessEnd(copy, 300)) << "the copy ended";
