@@ -21,6 +21,7 @@
 #include <string>
 
 #include "dib/bitmap_info_header.h"
+#include "jpeg/jpeg_kernels.h"
 
 namespace vx {
 
@@ -73,6 +74,12 @@ class JpegDecoder {
     // parsing goes on after the scan until EOI or the end of the file.
     const std::uint8_t* DecodeFile(const std::string& path);
 
+    // The instruction-set path of the inverse DCT and colour conversion: the
+    // fastest the processor has, unless a test asks for another (any path gives
+    // the same bytes).
+    void UsePath(JpegPath path) { path_ = path; }
+    JpegPath path() const { return path_; }
+
     JpegStatus status() const { return status_; }
     // Valid after a successful decode: the frame size enlarged to a multiple of 16
     // (width) and 8 (height), 24 bits, 2835 pixels per metre.
@@ -111,6 +118,7 @@ class JpegDecoder {
     bool DecodeScan(Stream& s);
 
     JpegMemory memory_;
+    JpegPath path_ = FastestJpegPath();
     JpegStatus status_ = JpegStatus::Ok;
     BitmapInfoHeader header_;
 

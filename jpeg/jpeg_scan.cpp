@@ -228,8 +228,6 @@ constexpr std::array<std::uint8_t, 64> kRowsUpTo = [] {
     return rows;
 }();
 
-constexpr unsigned kDcOnly = 0x100;
-
 // Zeroes the four blocks of an MCU (256 values, 64-byte aligned).
 inline void ClearBlocks(std::int32_t* blocks) {
 #if defined(__SSE2__)
@@ -373,6 +371,7 @@ bool JpegDecoder::DecodeScan(Stream& s) {
         }
     }
 
+    const JpegKernels& kernels = KernelsFor(path_);
     BitReader br(s.data, s.length, s.pos);
     BitState bits;
     alignas(64) std::int32_t blockBuffer[4][64];
@@ -392,14 +391,10 @@ bool JpegDecoder::DecodeScan(Stream& s) {
                     return Fail(JpegStatus::NotDecodable);
                 }
             }
-            for (int b = 0; b < 4; ++b) {
-                InverseDct(blockBuffer[b], rows[b] & 0xFF);
-            }
             if (br.PastEnd() && br.DemandPosition(bits.nbits) > s.length) {
                 return Fail(JpegStatus::NotDecodable);
             }
-            StoreMcu(blockBuffer[0], blockBuffer[1], blockBuffer[2], blockBuffer[3], top + mc * 48,
-                     -rowBytes, (rows[2] & kDcOnly) != 0, (rows[3] & kDcOnly) != 0);
+            kernels.finishMcu(blockBuffer, rows, top + mc * 48, -rowBytes);
             mcuCounter += 2;
         }
     }
