@@ -107,17 +107,24 @@ struct Idct16 {
 
     // m[r]: row r of the coefficients (rows 4-7 zero with `upperRowsZero`); on
     // success m[i] becomes row i of the samples. Returns false, with m undefined,
-    // when the row pass's results do not fit 16 bits.
-    static bool Run(T* m, bool upperRowsZero) {
+    // when the row pass's results do not fit 16 bits; `checked` false promises
+    // that they do.
+    static bool Run(T* m, bool upperRowsZero, bool checked) {
         Transpose(m);  // m[u]: coefficient u of every row
         T low[8], high[8];
         Pass<11>(m, 1024, upperRowsZero, false, low, high);
-        T saturated = V::Zero();
-        for (int i = 0; i < 8; ++i) {
-            m[i] = Pack(low[i], high[i], saturated);  // row-pass result i of every row
-        }
-        if (V::Any(saturated)) {
-            return false;
+        if (checked) {
+            T saturated = V::Zero();
+            for (int i = 0; i < 8; ++i) {
+                m[i] = Pack(low[i], high[i], saturated);  // row-pass result i of every row
+            }
+            if (V::Any(saturated)) {
+                return false;
+            }
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                m[i] = V::Pack32(low[i], high[i]);
+            }
         }
         Transpose(m);  // m[v]: row v of the row pass's results
         Pass<18>(m, 131072, false, upperRowsZero, low, high);

@@ -28,6 +28,10 @@ inline constexpr std::int32_t kIdctMatrix[8][8] = {
 // Added to a block's row mask when its DC coefficient is the only one that may be
 // non-zero.
 inline constexpr unsigned kDcOnly = 0x100;
+// Added when every coefficient of the block lies in -1024..1023: then neither pass
+// of the inverse DCT can leave 16 bits (|sum| <= 1024 * 61213 + 1024 < 2^26), and
+// the faster paths need not check.
+inline constexpr unsigned kSmallValues = 0x200;
 
 // The samples of one MCU before the level shift, each in -8192..8191: row r of
 // `luma` is row r of Y0 followed by row r of Y1 (the MCU's 16 pixels), row r of
@@ -44,8 +48,8 @@ struct JpegKernels {
     const char* name;
     // The inverse DCT of 64 dequantised coefficients in natural order (32-byte
     // aligned): row r of the samples goes to `out` + r * `outStride`. Bit r of
-    // `rows` is clear only if row r is all zero; kDcOnly as above. Sums wrap modulo
-    // 2^32 (hostile streams can overflow them), so every sample lies in -8192..8191.
+    // `rows` is clear only if row r is all zero; kDcOnly and kSmallValues as above. Sums wrap
+    // modulo 2^32 (hostile streams can overflow them), so every sample lies in -8192..8191.
     void (*inverseDct)(const std::int32_t* coefficients, unsigned rows, std::int16_t* out,
                        std::ptrdiff_t outStride);
     // Converts one MCU and stores it: 8 rows of 16 pixels (blue, green, red), the

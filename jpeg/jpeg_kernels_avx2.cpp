@@ -69,6 +69,7 @@ void InverseDctPair(const std::int32_t* a, unsigned rowsA, const std::int32_t* b
         return;
     }
     const unsigned rows = (rowsA | rowsB) & 0xFFu;
+    const bool checked = (rowsA & rowsB & kSmallValues) == 0;
     __m256i m[8];
     __m256i saturated = _mm256_setzero_si256();
     for (int r = 0; r < 8; ++r) {
@@ -77,10 +78,13 @@ void InverseDctPair(const std::int32_t* a, unsigned rowsA, const std::int32_t* b
             continue;
         }
         // Halves: a's row r, then b's row r.
-        const __m256i packed = Idct::Pack(Load(a + 8 * r), Load(b + 8 * r), saturated);
+        const __m256i low = Load(a + 8 * r);
+        const __m256i high = Load(b + 8 * r);
+        const __m256i packed =
+            checked ? Idct::Pack(low, high, saturated) : _mm256_packs_epi32(low, high);
         m[r] = _mm256_permute4x64_epi64(packed, 0xD8);
     }
-    if (Avx2::Any(saturated) || !Idct::Run(m, (rows & 0xF0u) == 0)) {
+    if (Avx2::Any(saturated) || !Idct::Run(m, (rows & 0xF0u) == 0, checked)) {
         PortableInverseDct(a, rowsA, out[0], 16);
         PortableInverseDct(b, rowsB, out[0] + 8, 16);
         return;

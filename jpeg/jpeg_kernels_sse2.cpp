@@ -64,13 +64,18 @@ void InverseDct(const std::int32_t* coefficients, unsigned rows, std::int16_t* o
         return;
     }
     __m128i m[8];
+    const bool checked = (rows & kSmallValues) == 0;
     __m128i saturated = _mm_setzero_si128();
     for (int r = 0; r < 8; ++r) {
-        m[r] = (rows & (1u << r)) == 0 ? _mm_setzero_si128()
-                                       : Idct::Pack(Load(coefficients + 8 * r),
-                                                    Load(coefficients + 8 * r + 4), saturated);
+        if ((rows & (1u << r)) == 0) {
+            m[r] = _mm_setzero_si128();
+            continue;
+        }
+        const __m128i low = Load(coefficients + 8 * r);
+        const __m128i high = Load(coefficients + 8 * r + 4);
+        m[r] = checked ? Idct::Pack(low, high, saturated) : _mm_packs_epi32(low, high);
     }
-    if (Sse2::Any(saturated) || !Idct::Run(m, (rows & 0xF0u) == 0)) {
+    if (Sse2::Any(saturated) || !Idct::Run(m, (rows & 0xF0u) == 0, checked)) {
         PortableInverseDct(coefficients, rows, out, outStride);
         return;
     }

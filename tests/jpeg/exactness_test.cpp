@@ -67,13 +67,14 @@ TEST_P(JpegKernelPath, InverseDctMatchesTheMatrixOnRandomBlocks) {
     std::uniform_int_distribution<int> position(0, 63);
     int narrow = 0, wide = 0;
     // Kinds of block: only a DC value; the low-frequency corner; a few values
-    // anywhere, small or as large as 8-bit pictures give; every value, small,
-    // large, or hostile (sums wrap).
+    // anywhere, small or as large as 8-bit pictures give; every value, small
+    // (up to the bound of kSmallValues, half of them signed to give the largest
+    // sums a row of K can), large, or hostile (sums wrap).
     for (int i = 0; i < 80000; ++i) {
         alignas(32) std::int32_t block[64] = {};
         const int kind = i % 8;
-        const std::int32_t limits[8] = {0,   2047 * 255, 2000,    2047 * 255,
-                                        600, 2047 * 255, 1 << 20, INT32_MAX};
+        const std::int32_t limits[8] = {0,    2047 * 255, 2000,    2047 * 255,
+                                        1024, 2047 * 255, 1 << 20, INT32_MAX};
         std::uniform_int_distribution<std::int32_t> value(-limits[kind], limits[kind]);
         switch (kind) {
             case 0:
@@ -92,6 +93,12 @@ TEST_P(JpegKernelPath, InverseDctMatchesTheMatrixOnRandomBlocks) {
                     block[position(rng)] = value(rng);
                 }
                 break;
+            case 4:
+                for (int n = 0; n < 64; ++n) {
+                    block[n] = i / 8 % 2 == 0 ? (kIdctMatrix[i / 16 % 8][n % 8] >= 0 ? 1023 : -1024)
+                                              : std::clamp(value(rng), -1024, 1023);
+                }
+                break;
             default:
                 for (auto& v : block) {
                     v = value(rng);
@@ -107,7 +114,10 @@ TEST_P(JpegKernelPath, InverseDctMatchesTheMatrixOnRandomBlocks) {
         }
         const bool dcOnly =
             std::all_of(block + 1, block + 64, [](std::int32_t v) { return v == 0; });
-        for (unsigned mask : {NonzeroRows(block) | (dcOnly ? kDcOnly : 0), 0xFFu}) {
+        const bool small =
+            std::all_of(block, block + 64, [](std::int32_t v) { return v >= -1024 && v <= 1023; });
+        const unsigned flags = (dcOnly ? kDcOnly : 0) | (small ? kSmallValues : 0);
+        for (unsigned mask : {NonzeroRows(block) | flags, 0xFFu}) {
             // Samples written into a wider row, as an MCU's rows are.
             std::int16_t actual[8][16];
             std::memset(actual, 0x55, sizeof actual);
