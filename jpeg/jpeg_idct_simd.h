@@ -26,46 +26,64 @@ struct Idct16 {
                                                   (static_cast<std::uint32_t>(low) & 0xFFFF)));
     }
 
-    // Outputs i = 0..7 for four lanes, from the inputs interleaved in pairs (0, 4),
-    // (2, 6), (1, 3), (5, 7): the even part from inputs 0, 2, 4, 6, the odd part
-    // from 1, 3, 5, 7 (with `lowInputsOnly`, inputs 4 to 7 are zero).
+    // Output i and output 7 - i for four lanes, from the inputs interleaved in pairs
+    // (0, 4), (2, 6), (1, 3), (5, 7): even part E from inputs 0, 2, 4, 6, odd part O
+    // from 1, 3, 5, 7 (with `lowInputsOnly`, inputs 4 to 7 are zero); output i is
+    // E + O, output 7 - i is E - O, since row 7 - i of K is row i with the odd
+    // columns negated.
     template <int Shift>
-    static void Outputs(T x04, T x26, T x13, T x57, T round, bool lowInputsOnly, T* out) {
-        const T a = V::Add32(V::Madd(x04, Factors(8192, 8192)), round);
-        const T c = V::Add32(V::Madd(x04, Factors(8192, -8192)), round);
-        const T b0 = V::Madd(x26, Factors(10703, 4433));
-        const T b1 = V::Madd(x26, Factors(4433, -10704));
-        const T e[4] = {V::Add32(a, b0), V::Add32(c, b1), V::Sub32(c, b1), V::Sub32(a, b0)};
-        for (int i = 0; i < 4; ++i) {
-            const std::int32_t* k = kIdctMatrix[i];
-            T o = V::Madd(x13, Factors(k[1], k[3]));
-            if (!lowInputsOnly) {
-                o = V::Add32(o, V::Madd(x57, Factors(k[5], k[7])));
-            }
-            out[i] = V::Shift32(V::Add32(e[i], o), Shift);
-            out[7 - i] = V::Shift32(V::Sub32(e[i], o), Shift);
+    static void Outputs(int i, T x04, T x26, T x13, T x57, T round, bool lowInputsOnly, T& sum,
+                        T& difference) {
+        const std::int32_t* k = kIdctMatrix[i];
+        const T e = V::Add32(
+            V::Add32(V::Madd(x04, Factors(k[0], k[4])), V::Madd(x26, Factors(k[2], k[6]))), round);
+        T o = V::Madd(x13, Factors(k[1], k[3]));
+        if (!lowInputsOnly) {
+            o = V::Add32(o, V::Madd(x57, Factors(k[5], k[7])));
         }
+        sum = V::Shift32(V::Add32(e, o), Shift);
+        difference = V::Shift32(V::Sub32(e, o), Shift);
     }
 
-    // One pass over eight lanes: x[u] holds input u of every lane; the results for
-    // lanes 0-3 go to `low`, for lanes 4-7 to `high`. With `lowLanesOnly` lanes 4-7
-    // of x are zero and so are their results.
+    // Packs 32-bit values to 16 bits; `saturated` gathers lanes that may not have
+    // fit (a packed value at a limit).
+    static T Pack(T low, T high, T& saturated) {
+        const T p = V::Pack32(low, high);
+        saturated = V::Or(saturated,
+                          V::Or(V::Equal16(p, V::Set16(32767)), V::Equal16(p, V::Set16(-32768))));
+        return p;
+    }
+
+    // One pass over eight lanes, in place: x[u] holds input u of every lane, and
+    // becomes output u of every lane packed to 16 bits. With `lowLanesOnly` lanes
+    // 4-7 of x are zero and so are their results. With `checked`, lanes whose
+    // results may not fit are gathered in `saturated`; without, the caller knows
+    // they fit. Each output is packed as soon as it is formed, which keeps the
+    // values in flight within the registers.
     template <int Shift>
-    static void Pass(const T* x, std::int32_t round, bool lowLanesOnly, bool lowInputsOnly, T* low,
-                     T* high) {
+    static void Pass(T* x, std::int32_t round, bool lowLanesOnly, bool lowInputsOnly, bool checked,
+                     T& saturated) {
         const T rounding = V::Set32(round);
-        Outputs<Shift>(V::UnpackLo16(x[0], x[4]), V::UnpackLo16(x[2], x[6]),
-                       V::UnpackLo16(x[1], x[3]), V::UnpackLo16(x[5], x[7]), rounding,
-                       lowInputsOnly, low);
-        if (lowLanesOnly) {
-            for (int i = 0; i < 8; ++i) {
-                high[i] = V::Zero();
+        const T low04 = V::UnpackLo16(x[0], x[4]), high04 = V::UnpackHi16(x[0], x[4]);
+        const T low26 = V::UnpackLo16(x[2], x[6]), high26 = V::UnpackHi16(x[2], x[6]);
+        const T low13 = V::UnpackLo16(x[1], x[3]), high13 = V::UnpackHi16(x[1], x[3]);
+        const T low57 = V::UnpackLo16(x[5], x[7]), high57 = V::UnpackHi16(x[5], x[7]);
+        for (int i = 0; i < 4; ++i) {
+            T lowSum, lowDifference, highSum = V::Zero(), highDifference = V::Zero();
+            Outputs<Shift>(i, low04, low26, low13, low57, rounding, lowInputsOnly, lowSum,
+                           lowDifference);
+            if (!lowLanesOnly) {
+                Outputs<Shift>(i, high04, high26, high13, high57, rounding, lowInputsOnly, highSum,
+                               highDifference);
             }
-            return;
+            if (checked) {
+                x[i] = Pack(lowSum, highSum, saturated);
+                x[7 - i] = Pack(lowDifference, highDifference, saturated);
+            } else {
+                x[i] = V::Pack32(lowSum, highSum);
+                x[7 - i] = V::Pack32(lowDifference, highDifference);
+            }
         }
-        Outputs<Shift>(V::UnpackHi16(x[0], x[4]), V::UnpackHi16(x[2], x[6]),
-                       V::UnpackHi16(x[1], x[3]), V::UnpackHi16(x[5], x[7]), rounding,
-                       lowInputsOnly, high);
     }
 
     // Transposes eight rows of eight 16-bit values.
@@ -96,41 +114,19 @@ struct Idct16 {
         m[7] = V::UnpackHi64(b3, b7);
     }
 
-    // Packs 32-bit values to 16 bits; `saturated` gathers lanes that may not have
-    // fit (a packed value at a limit).
-    static T Pack(T low, T high, T& saturated) {
-        const T p = V::Pack32(low, high);
-        saturated = V::Or(saturated,
-                          V::Or(V::Equal16(p, V::Set16(32767)), V::Equal16(p, V::Set16(-32768))));
-        return p;
-    }
-
     // m[r]: row r of the coefficients (rows 4-7 zero with `upperRowsZero`); on
     // success m[i] becomes row i of the samples. Returns false, with m undefined,
     // when the row pass's results do not fit 16 bits; `checked` false promises
     // that they do.
     static bool Run(T* m, bool upperRowsZero, bool checked) {
         Transpose(m);  // m[u]: coefficient u of every row
-        T low[8], high[8];
-        Pass<11>(m, 1024, upperRowsZero, false, low, high);
-        if (checked) {
-            T saturated = V::Zero();
-            for (int i = 0; i < 8; ++i) {
-                m[i] = Pack(low[i], high[i], saturated);  // row-pass result i of every row
-            }
-            if (V::Any(saturated)) {
-                return false;
-            }
-        } else {
-            for (int i = 0; i < 8; ++i) {
-                m[i] = V::Pack32(low[i], high[i]);
-            }
+        T saturated = V::Zero();
+        Pass<11>(m, 1024, upperRowsZero, false, checked, saturated);  // m[i]: result i of every row
+        if (checked && V::Any(saturated)) {
+            return false;
         }
         Transpose(m);  // m[v]: row v of the row pass's results
-        Pass<18>(m, 131072, false, upperRowsZero, low, high);
-        for (int i = 0; i < 8; ++i) {
-            m[i] = V::Pack32(low[i], high[i]);  // within -8192..8191
-        }
+        Pass<18>(m, 131072, false, upperRowsZero, false, saturated);  // within -8192..8191
         return true;
     }
 };
