@@ -338,10 +338,18 @@ TEST(JpegRandomStreams, DecodeByteForByteAsTheLiteralDefinition) {
     }
 }
 
-// Whole decodes on each instruction-set path against the portable path: the test
-// pictures, the fuzzer's seeds and random streams, each also cut short and with
-// bytes changed in its entropy-coded data, decode to the same bytes or fail alike.
-TEST_P(JpegKernelPath, DecodesAsThePortablePath) {
+// The paths other than the portable one.
+class JpegFasterPath : public testing::TestWithParam<JpegPath> {};
+
+std::vector<JpegPath> FasterPaths() {
+    const auto paths = AvailableJpegPaths();
+    return std::vector<JpegPath>(paths.begin() + 1, paths.end());
+}
+
+// Whole decodes on each faster path against the portable path: the test pictures,
+// the fuzzer's seeds and random streams, each also cut short and with bytes
+// changed in its entropy-coded data, decode to the same bytes or fail alike.
+TEST_P(JpegFasterPath, DecodesAsThePortablePath) {
     std::vector<Bytes> streams;
     std::vector<std::string> files = test::FixturePaths();
     std::error_code ec;
@@ -388,6 +396,9 @@ TEST_P(JpegKernelPath, DecodesAsThePortablePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, JpegKernelPath, testing::ValuesIn(AvailableJpegPaths()), PathName);
+// A processor without SSE2 or AVX2 (not x86) has only the portable path.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JpegFasterPath);
+INSTANTIATE_TEST_SUITE_P(Paths, JpegFasterPath, testing::ValuesIn(FasterPaths()), PathName);
 
 }  // namespace
 }  // namespace vx::test
