@@ -62,10 +62,11 @@ JpegDecoder::~JpegDecoder() {
 }
 
 void JpegDecoder::ReleasePixels() {
-    if (pixels_ != nullptr) {
+    if (pixels_ != nullptr && ownsPixels_) {
         memory_.release(pixels_);
-        pixels_ = nullptr;
     }
+    pixels_ = nullptr;
+    ownsPixels_ = false;
 }
 
 // Every decode starts from a clean state, so a decoder object that is used again
@@ -115,6 +116,29 @@ const std::uint8_t* JpegDecoder::DecodeMemory(const std::uint8_t* data, std::uin
         return nullptr;
     }
     return pixels_;
+}
+
+bool JpegDecoder::DecodeMemoryInto(const std::uint8_t* data, std::uint32_t length,
+                                   const RowsDestination& destination) {
+    destination_ = &destination;
+    const bool ok = DecodeMemory(data, length) != nullptr;
+    destination_ = nullptr;
+    return ok;
+}
+
+std::optional<DibImage> DecodeToDib(JpegDecoder& decoder, const std::uint8_t* data,
+                                    std::uint32_t length) {
+    std::optional<DibImage> image;
+    const bool decoded =
+        decoder.DecodeMemoryInto(data, length, [&image](const BitmapInfoHeader& header) {
+            image = DibImage::Create(header.biWidth, header.biHeight, header.biXPelsPerMeter);
+            // The frame's rows are exactly the image's: width a multiple of 16, no padding.
+            return image ? image->pixels() : nullptr;
+        });
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return image;
 }
 
 const std::uint8_t* JpegDecoder::DecodeFile(const std::string& path) {
@@ -289,7 +313,12 @@ bool JpegDecoder::OnSOF0(Stream& s) {
     header_.biWidth = frameWidth;
     header_.biHeight = frameHeight;
     header_.biSizeImage = bytes;
-    pixels_ = static_cast<std::uint8_t*>(memory_.allocate(bytes));
+    if (destination_ != nullptr) {
+        pixels_ = (*destination_)(header_);
+    } else {
+        pixels_ = static_cast<std::uint8_t*>(memory_.allocate(bytes));
+        ownsPixels_ = pixels_ != nullptr;
+    }
     if (pixels_ == nullptr) {
         return Fail(JpegStatus::NoMemory);
     }
