@@ -6,10 +6,16 @@
 //   handoff_bench serial CARD             inside scripts/with-serial-cameras, with the
 //                                         paced stand-in serving CARD on COM1
 //
-// usb: per picture, UI_GETIMAGEINFO (its progress window, with the fetch inside, and
-// its decoding) and UI_GETIMAGE next to a fetch by the link alone and one decode by the
-// system's decoder (the goal: one fetch and one decode), and the escapes per picture
-// from the stand-in's log; over 50 connect-acquire-disconnect cycles the handles and
+// usb: per picture, the hand-off split: fetch (the link alone), window (the progress
+// window's life around the fetch, less the fetch), decode (the rest of UI_GETIMAGEINFO:
+// the decode straight into the global block), block (a global block of that size
+// allocated, locked, unlocked and freed alone: the part of the decode that is the
+// block's) and export (UI_GETIMAGE handing the kept block out), with the system's own
+// work (decode + export) as a ratio to one decode by the system's decoder (the goal:
+// 1.1 at most); the escapes per picture from the stand-in's log. Then where the window's
+// time goes: the same progress window alone (the library's template, its bar stepped
+// once per 4096-byte block as a download steps it) and a bare dialog of an empty
+// template created, shown and destroyed; over 50 connect-acquire-disconnect cycles the handles and
 // the committed private memory of this process; the wall time of UI_CONNECT on the
 // 30-picture card split into listing, thumbnail fetches, the system's decoding and
 // reducing, and the rest (windows, paint), with the link's work against the virtual
@@ -32,6 +38,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "browser/win/progress_dialog.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
 #include "catalogue/make_thumbnail.h"
@@ -177,7 +184,6 @@ struct PictureCost {
     double imageMs = 0;
     int escapes = 0;
     bool ok = false;
-    double ms() const { return infoMs + imageMs; }
 };
 std::vector<PictureCost> Transfer(HWND window, int pictures, const std::string& stiLog) {
     Command(window, 1014);
@@ -231,6 +237,84 @@ double FetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
     return ok ? Ms(spent) : -1.0;
 }
 
+// A global block of `bytes` as the hand-off makes one, alone: allocated, locked,
+// unlocked and freed, its pages never touched (the decode touches them).
+double BlockMs(SIZE_T bytes) {
+    const auto start = Clock::now();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (block == nullptr)
+        return -1.0;
+    GlobalLock(block);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return Ms(Clock::now() - start);
+}
+
+// The picker's progress window alone, owned by the picker window: created from the
+// library's template, shown, stepped once per block, hidden, destroyed; and the part
+// of that which is stepping.
+struct WindowTimes {
+    double life = 0;
+    double steps = 0;
+};
+WindowTimes ProgressWindowAlone(HWND picker, int blocks) {
+    WindowTimes t;
+    const auto start = Clock::now();
+    {
+        CProgDLg progress(QuellamModule(), 176, 333, picker);
+        progress.SetRange(1, blocks);
+        progress.SetStep(1);
+        progress.Show();
+        progress.SetText("SVXB0001");
+        const auto stepping = Clock::now();
+        for (int k = 0; k < blocks; ++k)
+            progress.StepIt();
+        t.steps = Ms(Clock::now() - stepping);
+        progress.Hide();
+    }
+    t.life = Ms(Clock::now() - start);
+    return t;
+}
+
+INT_PTR CALLBACK BareProcedure(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+// CreateDialog + ShowWindow + DestroyWindow of an empty template (a pop-up with a
+// caption, no controls, no font), owned by the picker window.
+double BareDialogMs(HWND picker) {
+    struct {
+        DLGTEMPLATE head;
+        WORD menu, windowClass, title;
+    } empty{};
+    empty.head.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    empty.head.cx = 136;
+    empty.head.cy = 42;
+    const auto start = Clock::now();
+    const HWND dialog = CreateDialogIndirectParamA(nullptr, &empty.head, picker, BareProcedure, 0);
+    if (dialog == nullptr)
+        return -1.0;
+    ShowWindow(dialog, SW_SHOW);
+    DestroyWindow(dialog);
+    return Ms(Clock::now() - start);
+}
+
+struct Split {
+    double fetch = 0, window = 0, decode = 0, block = 0, exported = 0, oneDecode = 0;
+    double own() const { return decode + exported; }
+};
+
+void PrintSplit(const char* what, const char* status, const Split& s, const char* escapesFormat,
+                double escapes) {
+    std::printf(
+        "%s  %s  fetch %5.1f  window %6.1f  decode %5.1f (of it block %4.2f)  export %5.2f ms"
+        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f | escapes ",
+        what, status, s.fetch, s.window, s.decode, s.block, s.exported, s.oneDecode,
+        s.own() / s.oneDecode);
+    std::printf(escapesFormat, escapes);
+    std::printf("\n");
+}
+
 void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
     const std::vector<std::string> names = CardPictureNames(bigCard);
@@ -240,48 +324,62 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
         return;
     }
     const std::vector<PictureCost> costs = Transfer(window, static_cast<int>(names.size()), stiLog);
+    // Where the window's time goes, on the same picker window, for the mean block count.
+    constexpr int kWindowRepeats = 10;
+    int blocks = 0;
+    for (const PictureCost& c : costs)
+        blocks += c.escapes;
+    blocks = costs.empty() ? 0 : blocks / static_cast<int>(costs.size());
+    WindowTimes alone;
+    double bare = 0, alone0 = 0;
+    for (int i = 0; i < kWindowRepeats; ++i) {
+        const WindowTimes t = ProgressWindowAlone(window, blocks);
+        alone.life += t.life / kWindowRepeats;
+        alone.steps += t.steps / kWindowRepeats;
+        alone0 += ProgressWindowAlone(window, 0).life / kWindowRepeats;
+        bare += BareDialogMs(window) / kWindowRepeats;
+        Pump();
+    }
     Disconnect();
-    StandAloneLink alone;
-    alone.link.OpenUsbLink();
-    PictureCost sum;
-    double fetch = 0, decode = 0;
+    StandAloneLink alone_link;
+    alone_link.link.OpenUsbLink();
+    Split sum;
     bool ok = true;
-    // Per picture: the header call is the progress window (the fetch runs inside it)
-    // and then the decode; the bitmap call hands the kept bitmap out, with no decode.
-    const auto line = [](const char* what, const char* status, const PictureCost& c, double fetched,
-                         double decoded, const char* escapesFormat, double escapes) {
-        std::printf(
-            "%s  %s  info %6.1f ms (progress window %5.1f + decoding %5.1f) + image "
-            "%5.1f ms  | fetch alone %4.1f ms, one decode %5.1f ms | info decoding / "
-            "decode %4.2f, image / decode %4.2f | escapes ",
-            what, status, c.infoMs, c.progressMs, c.infoMs - c.progressMs, c.imageMs, fetched,
-            decoded, (c.infoMs - c.progressMs) / decoded, c.imageMs / decoded);
-        std::printf(escapesFormat, escapes);
-        std::printf("\n");
-    };
+    int escapes = 0;
     for (std::size_t k = 0; k < costs.size(); ++k) {
         const PictureCost& c = costs[k];
         const Bytes file = ReadBytes(bigCard + "\\" + names[k] + ".JPG");
-        const double fetched = FetchMs(alone, names[k], static_cast<std::uint32_t>(file.size()));
-        const double decoded = DecodeMs(file);
+        Split s;
+        s.fetch = FetchMs(alone_link, names[k], static_cast<std::uint32_t>(file.size()));
+        s.window = c.progressMs - s.fetch;
+        s.decode = c.infoMs - c.progressMs;
+        s.exported = c.imageMs;
+        s.oneDecode = DecodeMs(file);
+        s.block = BlockMs(40 + SIZE_T{1792} * 1200 * 3);
         const std::string what = "hand-off " + names[k];
-        line(what.c_str(), c.ok && fetched > 0 ? "ok  " : "FAIL", c, fetched, decoded, "%.0f",
-             c.escapes);
-        sum.infoMs += c.infoMs;
-        sum.progressMs += c.progressMs;
-        sum.imageMs += c.imageMs;
-        sum.escapes += c.escapes;
-        fetch += fetched;
-        decode += decoded;
-        ok = ok && c.ok && fetched > 0;
+        const bool pictureOk = c.ok && s.fetch > 0 && s.oneDecode > 0;
+        PrintSplit(what.c_str(), pictureOk ? "ok  " : "FAIL", s, "%.0f", c.escapes);
+        sum.fetch += s.fetch;
+        sum.window += s.window;
+        sum.decode += s.decode;
+        sum.block += s.block;
+        sum.exported += s.exported;
+        sum.oneDecode += s.oneDecode;
+        escapes += c.escapes;
+        ok = ok && pictureOk;
     }
     const double n = static_cast<double>(costs.size());
-    PictureCost mean;
-    mean.infoMs = sum.infoMs / n;
-    mean.progressMs = sum.progressMs / n;
-    mean.imageMs = sum.imageMs / n;
+    Split mean{sum.fetch / n, sum.window / n,   sum.decode / n,
+               sum.block / n, sum.exported / n, sum.oneDecode / n};
     const std::string what = "hand-off mean of " + std::to_string(costs.size()) + " pictures";
-    line(what.c_str(), ok ? "ok  " : "FAIL", mean, fetch / n, decode / n, "%.1f", sum.escapes / n);
+    PrintSplit(what.c_str(), ok ? "ok  " : "FAIL", mean, "%.1f", escapes / n);
+    std::printf(
+        "hand-off window alone (library template, owned by the picker, mean of %d): created, "
+        "shown, %d steps, hidden, destroyed %5.1f ms, of it the %d steps %5.1f ms (%.2f ms a "
+        "step); with no steps %4.1f ms; a bare dialog of an empty template created, shown "
+        "and destroyed %4.1f ms\n",
+        kWindowRepeats, blocks, alone.life, blocks, alone.steps,
+        blocks > 0 ? alone.steps / blocks : 0.0, alone0, bare);
 }
 
 void Cycles(const std::string& bigCard) {
