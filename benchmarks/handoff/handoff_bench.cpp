@@ -132,9 +132,11 @@ double DecodeMs(const Bytes& file) {
 }
 
 // How long the progress windows ("Downloading...") of this thread exist, creation to
-// destruction, summed: a hook sees every dialog created and destroyed.
+// the end of their destruction (WM_NCDESTROY, after the activation has gone back to the
+// picker), summed: hooks see every dialog created and destroyed.
 Clock::duration g_progressLife{};
 std::vector<std::pair<HWND, Clock::time_point>> g_dialogsCreated;
+std::vector<std::pair<HWND, Clock::time_point>> g_progressGoing;
 
 LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
@@ -149,8 +151,22 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
             if (it->first != window)
                 continue;
             if (std::strcmp(caption, "Downloading...") == 0)
-                g_progressLife += Clock::now() - it->second;
+                g_progressGoing.push_back(*it);
             g_dialogsCreated.erase(it);
+            break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchDestroyed(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_NCDESTROY) {
+        for (auto it = g_progressGoing.begin(); it != g_progressGoing.end(); ++it) {
+            if (it->first != sent->hwnd)
+                continue;
+            g_progressLife += Clock::now() - it->second;
+            g_progressGoing.erase(it);
             break;
         }
     }
@@ -160,8 +176,13 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
 class ProgressWindowTime {
   public:
     ProgressWindowTime()
-        : hook_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())) {}
-    ~ProgressWindowTime() { UnhookWindowsHookEx(hook_); }
+        : created_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())),
+          destroyed_(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroyed, nullptr,
+                                       GetCurrentThreadId())) {}
+    ~ProgressWindowTime() {
+        UnhookWindowsHookEx(destroyed_);
+        UnhookWindowsHookEx(created_);
+    }
     ProgressWindowTime(const ProgressWindowTime&) = delete;
     ProgressWindowTime& operator=(const ProgressWindowTime&) = delete;
     // Milliseconds since the last call.
@@ -172,7 +193,8 @@ class ProgressWindowTime {
     }
 
   private:
-    HHOOK hook_;
+    HHOOK created_;
+    HHOOK destroyed_;
 };
 
 // Selects every picture and takes `pictures` of them as a data source does; per picture
