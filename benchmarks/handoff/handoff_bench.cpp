@@ -8,11 +8,11 @@
 //
 // usb: per picture, the hand-off split: fetch (the link alone), window (the progress
 // window's life around the fetch, less the fetch), decode (the rest of UI_GETIMAGEINFO:
-// the decode straight into the global block), block (a global block of that size
-// allocated, locked, unlocked and freed alone: the part of the decode that is the
-// block's) and export (UI_GETIMAGE handing the kept block out), with the system's own
-// work (decode + export) as a ratio to one decode by the system's decoder (the goal:
-// 1.1 at most); the escapes per picture from the stand-in's log. Then where the window's
+// the decode straight into the global block), export (UI_GETIMAGE handing the kept
+// block out) and block (what the same decode outside the picker costs more when it
+// writes into a new movable global block than into the decoder's own rows), with the
+// system's own work (decode + export) as a ratio to one decode by the system's decoder
+// (the goal: 1.1 at most); the escapes per picture from the stand-in's log. Then where the window's
 // time goes: the same progress window alone (the library's template, its bar stepped
 // once per 4096-byte block as a download steps it) and a bare dialog of an empty
 // template created, shown and destroyed; over 50 connect-acquire-disconnect cycles the handles and
@@ -259,17 +259,28 @@ double FetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
     return ok ? Ms(spent) : -1.0;
 }
 
-// A global block of `bytes` as the hand-off makes one, alone: allocated, locked,
-// unlocked and freed, its pages never touched (the decode touches them).
-double BlockMs(SIZE_T bytes) {
+// One decode of the same bytes straight into a new movable global block, as the
+// hand-off decodes (the block freed after the clock stops): beside DecodeMs, what
+// decoding into the block handed out costs over decoding into the decoder's own rows.
+double DecodeIntoGlobalBlockMs(const Bytes& file) {
+    vx::JpegDecoder decoder;
+    HGLOBAL block = nullptr;
     const auto start = Clock::now();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (block == nullptr)
-        return -1.0;
-    GlobalLock(block);
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return Ms(Clock::now() - start);
+    const bool ok = decoder.DecodeMemoryInto(
+        file.data(), static_cast<std::uint32_t>(file.size()),
+        [&block](const vx::BitmapInfoHeader& header) -> std::uint8_t* {
+            if (block != nullptr)
+                return nullptr;
+            block = GlobalAlloc(GMEM_MOVEABLE, 40 + SIZE_T{header.biSizeImage});
+            auto* at = block != nullptr ? static_cast<std::uint8_t*>(GlobalLock(block)) : nullptr;
+            return at != nullptr ? at + 40 : nullptr;
+        });
+    if (block != nullptr)
+        GlobalUnlock(block);
+    const auto spent = Clock::now() - start;
+    if (block != nullptr)
+        GlobalFree(block);
+    return ok ? Ms(spent) : -1.0;
 }
 
 // The picker's progress window alone, owned by the picker window: created from the
@@ -326,32 +337,104 @@ struct Split {
     double own() const { return decode + exported; }
 };
 
-void PrintSplit(const char* what, const char* status, const Split& s, const char* escapesFormat,
-                double escapes) {
+// One line of the split; `escapes` (per picture) is left out when negative.
+void PrintSplit(const std::string& what, bool ok, const Split& s, double escapes) {
     std::printf(
-        "%s  %s  fetch %5.1f  window %6.1f  decode %5.1f (of it block %4.2f)  export %5.2f ms"
-        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f | escapes ",
-        what, status, s.fetch, s.window, s.decode, s.block, s.exported, s.oneDecode,
-        s.own() / s.oneDecode);
-    std::printf(escapesFormat, escapes);
+        "%s  %s  fetch %5.1f  window %6.1f  decode %5.1f  export %5.2f ms (block: a decode into "
+        "one %+5.2f ms)"
+        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f",
+        what.c_str(), ok ? "ok  " : "FAIL", s.fetch, s.window, s.decode, s.exported, s.block,
+        s.oneDecode, s.own() / s.oneDecode);
+    if (escapes >= 0)
+        std::printf(" | escapes %.1f", escapes);
     std::printf("\n");
 }
 
+// The hand-off of the whole card, kRounds times (the machine is shared: each figure
+// per picture is also given as its least over the rounds), then where the window's time
+// goes, on the same picker window.
 void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
     const std::vector<std::string> names = CardPictureNames(bigCard);
-    const HWND window = Connect();
-    if (window == nullptr || names.empty()) {
-        std::printf("hand-off: no picker window or no card\n");
-        return;
+    constexpr int kRounds = 3;
+    std::vector<Bytes> files;
+    for (const std::string& name : names)
+        files.push_back(ReadBytes(bigCard + "\\" + name + ".JPG"));
+    StandAloneLink aloneLink;
+    std::vector<Split> least(names.size());
+    std::vector<int> escapes(names.size(), 0);
+    bool ok = !names.empty();
+    HWND window = nullptr;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        window = Connect();
+        if (window == nullptr) {
+            ok = false;
+            break;
+        }
+        const std::vector<PictureCost> costs =
+            Transfer(window, static_cast<int>(names.size()), stiLog);
+        if (round + 1 < kRounds)
+            Disconnect();
+        // The link alone and one decode of each picture, right after the round.
+        if (round == 0)
+            aloneLink.link.OpenUsbLink();
+        Split mean;
+        for (std::size_t k = 0; k < costs.size(); ++k) {
+            const PictureCost& c = costs[k];
+            Split s;
+            s.fetch = FetchMs(aloneLink, names[k], static_cast<std::uint32_t>(files[k].size()));
+            s.window = c.progressMs - s.fetch;
+            s.decode = c.infoMs - c.progressMs;
+            s.exported = c.imageMs;
+            s.oneDecode = DecodeMs(files[k]);
+            s.block = DecodeIntoGlobalBlockMs(files[k]) - s.oneDecode;
+            ok = ok && c.ok && s.fetch > 0 && s.oneDecode > 0;
+            escapes[k] = c.escapes;
+            Split& l = least[k];
+            const auto lower = [round](double& to, double value) {
+                to = round == 0 ? value : std::min(to, value);
+            };
+            lower(l.fetch, s.fetch);
+            lower(l.window, s.window);
+            lower(l.decode, s.decode);
+            lower(l.block, s.block);
+            lower(l.exported, s.exported);
+            lower(l.oneDecode, s.oneDecode);
+            const double n = static_cast<double>(costs.size());
+            mean.fetch += s.fetch / n;
+            mean.window += s.window / n;
+            mean.decode += s.decode / n;
+            mean.block += s.block / n;
+            mean.exported += s.exported / n;
+            mean.oneDecode += s.oneDecode / n;
+        }
+        const std::string what = "hand-off round " + std::to_string(round + 1) + ", mean of " +
+                                 std::to_string(costs.size()) + " pictures";
+        PrintSplit(what, ok, mean, -1);
     }
-    const std::vector<PictureCost> costs = Transfer(window, static_cast<int>(names.size()), stiLog);
-    // Where the window's time goes, on the same picker window, for the mean block count.
+    Split mean;
+    double meanEscapes = 0;
+    const double n = static_cast<double>(names.size());
+    for (std::size_t k = 0; k < least.size() && ok; ++k) {
+        const Split& l = least[k];
+        const std::string what = "hand-off " + names[k] + " least of " + std::to_string(kRounds);
+        PrintSplit(what, true, l, escapes[k]);
+        mean.fetch += l.fetch / n;
+        mean.window += l.window / n;
+        mean.decode += l.decode / n;
+        mean.block += l.block / n;
+        mean.exported += l.exported / n;
+        mean.oneDecode += l.oneDecode / n;
+        meanEscapes += escapes[k] / n;
+    }
+    const std::string what =
+        "hand-off mean of the least, " + std::to_string(names.size()) + " pictures";
+    PrintSplit(what, ok, mean, meanEscapes);
+    if (window == nullptr)
+        return;
+
     constexpr int kWindowRepeats = 10;
-    int blocks = 0;
-    for (const PictureCost& c : costs)
-        blocks += c.escapes;
-    blocks = costs.empty() ? 0 : blocks / static_cast<int>(costs.size());
+    const int blocks = static_cast<int>(meanEscapes + 0.5);
     WindowTimes alone;
     double bare = 0, alone0 = 0;
     for (int i = 0; i < kWindowRepeats; ++i) {
@@ -363,38 +446,6 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
         Pump();
     }
     Disconnect();
-    StandAloneLink alone_link;
-    alone_link.link.OpenUsbLink();
-    Split sum;
-    bool ok = true;
-    int escapes = 0;
-    for (std::size_t k = 0; k < costs.size(); ++k) {
-        const PictureCost& c = costs[k];
-        const Bytes file = ReadBytes(bigCard + "\\" + names[k] + ".JPG");
-        Split s;
-        s.fetch = FetchMs(alone_link, names[k], static_cast<std::uint32_t>(file.size()));
-        s.window = c.progressMs - s.fetch;
-        s.decode = c.infoMs - c.progressMs;
-        s.exported = c.imageMs;
-        s.oneDecode = DecodeMs(file);
-        s.block = BlockMs(40 + SIZE_T{1792} * 1200 * 3);
-        const std::string what = "hand-off " + names[k];
-        const bool pictureOk = c.ok && s.fetch > 0 && s.oneDecode > 0;
-        PrintSplit(what.c_str(), pictureOk ? "ok  " : "FAIL", s, "%.0f", c.escapes);
-        sum.fetch += s.fetch;
-        sum.window += s.window;
-        sum.decode += s.decode;
-        sum.block += s.block;
-        sum.exported += s.exported;
-        sum.oneDecode += s.oneDecode;
-        escapes += c.escapes;
-        ok = ok && pictureOk;
-    }
-    const double n = static_cast<double>(costs.size());
-    Split mean{sum.fetch / n, sum.window / n,   sum.decode / n,
-               sum.block / n, sum.exported / n, sum.oneDecode / n};
-    const std::string what = "hand-off mean of " + std::to_string(costs.size()) + " pictures";
-    PrintSplit(what.c_str(), ok ? "ok  " : "FAIL", mean, "%.1f", escapes / n);
     std::printf(
         "hand-off window alone (library template, owned by the picker, mean of %d): created, "
         "shown, %d steps, hidden, destroyed %5.1f ms, of it the %d steps %5.1f ms (%.2f ms a "
