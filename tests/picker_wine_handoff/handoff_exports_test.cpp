@@ -297,6 +297,9 @@ TEST_F(HandOff, CameraPicturesArriveAsDecodedAndTheLastOneClosesThePicker) {
         }
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << "handed out unlocked";
+        void* at = GlobalLock(block);
+        EXPECT_NE(at, static_cast<void*>(block)) << "movable: a handle, not an address";
+        GlobalUnlock(block);
         EXPECT_EQ(FirstDifference(expected, BlockBytes(block)), "");
         GlobalFree(block);
         EXPECT_EQ(Escapes() - escapesBefore, escapesForInfo) << "fetched once";
