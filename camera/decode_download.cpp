@@ -34,6 +34,8 @@ std::optional<BitmapBlock> CameraLink::DecodePicture(PictureBytes download,
     // block then goes.
     std::optional<BitmapBlock> block;
     JpegDecoder decoder;
+    // A camera file declaring a frame far beyond the camera's own costs no memory.
+    decoder.LimitFrame(PICTURE_FRAME_MAX_SIDE, PICTURE_FRAME_MAX_SIDE);
     const bool decoded = decoder.DecodeMemoryInto(
         download.data(), length, [&](const BitmapInfoHeader& header) -> std::uint8_t* {
             block.reset();
