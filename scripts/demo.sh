@@ -2,16 +2,20 @@
 # demo.sh [--interactive]
 # The product at work in a throwaway Wine prefix, driven by a scripted user with real
 # mouse clicks and key presses (scripts/demo/user.sh):
+# 0. The x64 installer package is installed silently; the steps below use the installed
+#    programs, library and data source.
 # 1. Pelorin opens on a camera card served over USB by the Still Image stand-in; the
 #    user selects pictures (plain, control and shift clicks, a page further down), saves
 #    them into the Documents folder, deletes one picture and opens the about box.
 # 2. A TWAIN application acquires pictures through the picker library, first over USB,
 #    then over RS-232 from the serial camera stand-in at the real line rate.
-# 3. Tidrek removes a seeded driver installation after its question is answered Yes.
+# 3. The removal through the Start-menu entry: Tidrek removes a seeded driver
+#    installation after its question is answered Yes and starts the package's
+#    uninstaller, which removes everything the package installed.
 # Screenshots, saved and acquired files and report.txt land in build/demo/.
 # --interactive: Pelorin on the camera card over USB for a person to click through; the
 # demo ends when Pelorin closes.
-# Expects the win64 and native builds and DISPLAY (./dev demo provides them).
+# Expects the win64 build (with its package) and the native build, and DISPLAY (./dev demo provides them).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$ROOT/build/win64/bin"
@@ -109,6 +113,8 @@ rm -rf "$OUT/pelorin" "$OUT/saved" "$OUT/acquired" "$OUT/tidrek" "$OUT/report.tx
     "$OUT/thumbnails" "$OUT/pictures" "$OUT/contact-sheet.png"
 say "VX2917 demo, $(date '+%Y-%m-%d %H:%M')"
 
+# shellcheck source=scripts/demo/install.sh
+. "$ROOT/scripts/demo/install.sh"
 # shellcheck source=scripts/demo/pelorin.sh
 . "$ROOT/scripts/demo/pelorin.sh"
 # shellcheck source=scripts/demo/acquire.sh

@@ -8,11 +8,16 @@
 # The picker's controls (dialog 9876).
 PICKER_ACQUIRE=1001 PICKER_SELECT=1014
 
-# Wine's source manager loads only this file: the stand-in source takes its place.
-mkdir -p "$WINEPREFIX/drive_c/windows/twain_64"
-cp "$BIN/picker_source.ds" "$WINEPREFIX/drive_c/windows/twain_64/sane.ds"
-export VX_TWAIN_PICKER
-VX_TWAIN_PICKER=$(winpath "$BIN/Quellam.dll")
+# Wine's source manager loads only this file: the installed data source is linked there
+# (the original is put back before the removal), with the installed Quellam.dll beside
+# the link as it lies beside the source.
+TWAIN64="$WINEPREFIX/drive_c/windows/twain_64"
+mv "$TWAIN64/sane.ds" "$WORK/sane.ds.saved"
+ln "$TWAIN64/VX2917/VX2917.ds" "$TWAIN64/sane.ds"
+ln "$TWAIN64/VX2917/Quellam.dll" "$TWAIN64/Quellam.dll"
+# The data source stand-in is told where the library is; the camera's own finds it
+# beside itself.
+export VX_TWAIN_PICKER="$SOURCE_DIR\\Quellam.dll"
 
 # check_acquired DIR CARD NAME...: the application's transfers, each bitmap against the
 # card's picture it came from (pictures arrive in catalogue order), and a contact sheet.
@@ -119,3 +124,7 @@ wait_exit "$app_pid" 240 || status=$?
 say "   the application ended with status $status after $(grep -c . "$serial_out/transfers.txt" 2>/dev/null || echo 0) transfers"
 [ $status -eq 0 ] || problem "twain_app over RS-232: status $status ($(tr '\n' ' ' <"$WORK/twain-serial.out"))"
 check_acquired "$serial_out" "$serial_card" SDSC0001 SDSC0002 SDSC0003
+
+# The platform's own placeholder back in place of the link, before the removal.
+rm -f "$TWAIN64/sane.ds" "$TWAIN64/Quellam.dll"
+mv "$WORK/sane.ds.saved" "$TWAIN64/sane.ds"

@@ -1,12 +1,14 @@
 # shellcheck shell=bash
-# Demo step 3: the uninstall. The prefix is seeded with a camera driver installation
-# (device keys, driver class keys, Image class instances, read-only INF/PNF files, the
-# stored INF copy, a registered uninstaller) and decoys; Tidrek.exe runs, its question
-# is answered Yes, and the report lists what went and what stayed. Sourced by
-# scripts/demo.sh.
+# Demo step 3: the removal, the way a user removes the product: the Start-menu entry
+# "Uninstall VX2917 (64-bit)" runs the installed Tidrek.exe. The prefix is seeded with a
+# camera driver installation (device keys, driver class keys, Image class instances,
+# read-only INF/PNF files, the stored INF copy) and decoys beside the package's files and
+# keys; Tidrek's question is answered Yes, it cleans the driver entries and starts the
+# uninstaller the package registered, and the report lists what went and what stayed.
+# Sourced by scripts/demo.sh.
 
 say ""
-say "3. Tidrek, the uninstall cleaner"
+say "3. Removal: the Start-menu entry runs Tidrek, the uninstall cleaner"
 reg_add() { "$WINE" reg add "HKLM\\$1" "${@:2}" /f >/dev/null 2>&1; }
 IMAGE='SYSTEM\CurrentControlSet\Control\Class\{6bdd1fc6-810f-11d0-bec7-08002be2092f}'
 CLASS='System\CurrentControlSet\Services\Class'
@@ -29,28 +31,40 @@ for f in oem3.inf oem3.pnf oem4.inf oem4.pnf oem5.inf oem5.pnf; do echo "[Versio
 echo "[Version]" >"$INF/other/MicrosoftVX2917.inf"
 "$WINE" attrib +r 'C:\windows\inf\oem3.inf' >/dev/null 2>&1
 "$WINE" attrib +r 'C:\windows\inf\oem3.pnf' >/dev/null 2>&1
-cp "$BIN/cmdline_recorder.exe" "$WINEPREFIX/drive_c/uninstaller.exe"
-reg_add 'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' /v UninstallString \
-    /d 'C:\uninstaller.exe /remove C:\vx2917\install.log'
-export VX_RECORD_FILE='C:\uninstaller-calls.txt'
+reg_add 'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917 Tools' /v DisplayName /d 'VX2917 Tools'
+mkdir -p "$WINEPREFIX/drive_c/Program Files/VX2917 Tools"
+echo keep >"$WINEPREFIX/drive_c/Program Files/VX2917 Tools/keep.txt"
+echo keep >"$WINEPREFIX/drive_c/windows/twain_64/VX2917-keep.ds"
 
 snapshot() {
     for k in 'Enum\USB\VID_0D96&PID_4100' 'Enum\USB\VID_0D96&PID_4100\INST_0' \
              'Enum\USB\VID_0D96&PID_4100\INST_10' 'Enum\USB\VID_0D96&PID_4102' \
              "$CLASS\\Image\\0000" "$CLASS\\Image\\0010" \
-             "$IMAGE\\0000" "$IMAGE\\0001" "$IMAGE\\0002"; do
+             "$IMAGE\\0000" "$IMAGE\\0001" "$IMAGE\\0002" \
+             'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' \
+             'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917 Tools' \
+             'Software\Classes\Pelorin.Application' \
+             'Software\Classes\CLSID\{A3B671B8-E597-473A-8EAC-108A998533A4}'; do
         if "$WINE" reg query "HKLM\\$k" >/dev/null 2>&1; then echo "key  HKLM\\$k"; fi
     done
     (cd "$INF" && ls oem3.* oem4.* oem5.* other/MicrosoftVX2917.inf 2>/dev/null || true) |
         sed 's|^|file C:\\windows\\inf\\|; s|/|\\|g'
+    (cd "$WINEPREFIX/drive_c" &&
+        find "Program Files/VX2917" "Program Files/VX2917 Tools" windows/twain_64/VX2917 \
+            windows/twain_64/VX2917-keep.ds users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/VX2917* \
+            2>/dev/null || true) | sed 's|^|path C:\\|; s|/|\\|g'
     return 0
 }
 snapshot >"$WORK/before"
 say "   before:"
 sed 's/^/     /' "$WORK/before" | tee -a "$OUT/report.txt"
 
-say "   Tidrek.exe asks its question; the user clicks Yes"
-"$WINE" "$BIN/Tidrek.exe" </dev/null >/dev/null 2>&1 &
+say "   the package's UninstallString, which Tidrek starts:"
+"$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' /v UninstallString \
+    </dev/null 2>/dev/null | grep REG_ | sed 's/^ */     /' | tee -a "$OUT/report.txt"
+say "   the user opens the Start-menu entry; Tidrek asks its question; the user clicks Yes"
+"$WINE" start /wait 'C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\VX2917 (64-bit)\Uninstall VX2917 (64-bit).lnk' \
+    </dev/null >/dev/null 2>&1 &
 tidrek_pid=$!
 if wait_window Tidrek 30000; then
     say "     the question: \"$(probe text Tidrek 65535)\""
@@ -63,20 +77,19 @@ fi
 status=0
 wait_exit "$tidrek_pid" 30 || status=$?
 [ $status -ne 124 ] || problem "Tidrek did not end"
-# The uninstaller is started without waiting for it: give it a moment to write.
-for _ in $(seq 100); do
-    if [ -f "$WINEPREFIX/drive_c/uninstaller-calls.txt" ]; then break; fi
-    sleep 0.05
+# The uninstaller is started without waiting for it: wait until its work is done.
+for _ in $(seq 600); do
+    "$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' \
+        </dev/null >/dev/null 2>&1 || break
+    sleep 0.1
 done
+sleep 1
 
 snapshot >"$WORK/after"
 say "   removed:"
 comm -23 <(sort "$WORK/before") <(sort "$WORK/after") | sed 's/^/     /' | tee -a "$OUT/report.txt"
 say "   kept:"
 comm -12 <(sort "$WORK/before") <(sort "$WORK/after") | sed 's/^/     /' | tee -a "$OUT/report.txt"
-say "   the uninstaller was started with the command line:"
-if [ -f "$WINEPREFIX/drive_c/uninstaller-calls.txt" ]; then
-    sed 's/^/     /' "$WINEPREFIX/drive_c/uninstaller-calls.txt" | tee -a "$OUT/report.txt"
-else
-    problem "the uninstaller was not started"
+if grep -q 'Program Files\\VX2917$' "$WORK/after"; then
+    problem "the package was not removed"
 fi

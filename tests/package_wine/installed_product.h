@@ -16,15 +16,15 @@ inline constexpr bool kWin64 = sizeof(void*) == 8;
 inline constexpr const char* kArch = kWin64 ? "x64" : "x86";
 // The name in the list of installed programs and of the Start-menu folder.
 inline constexpr const char* kProductName = kWin64 ? "VX2917 (64-bit)" : "VX2917";
-inline constexpr const char* kUpgradeCode = kWin64 ? "{5E0A8C31-6F1D-4B2E-9C47-2A9B3D61F0E4}"
-                                              : "{B7D24F6A-1C85-4E39-A0F2-6E8C5B137D92}";
+inline constexpr const char* kUpgradeCode =
+    kWin64 ? "{5E0A8C31-6F1D-4B2E-9C47-2A9B3D61F0E4}" : "{B7D24F6A-1C85-4E39-A0F2-6E8C5B137D92}";
 inline constexpr char kUninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VX2917";
 inline constexpr char kClassId[] = "{A3B671B8-E597-473A-8EAC-108A998533A4}";
 
 std::string WindowsDir();
-std::string SystemDir();  // where this architecture's msiexec.exe, start.exe, ... are
-std::string ProgramDir();  // ...\VX2917 in this architecture's program files folder
+std::string SystemDir();      // where this architecture's msiexec.exe, start.exe, ... are
+std::string ProgramDir();     // ...\VX2917 in this architecture's program files folder
 std::string DataSourceDir();  // ...\twain_64\VX2917 or ...\twain_32\VX2917
 // The Start-menu folders (all users', then the user's) where the package's folder may
 // be: Windows Installer puts a machine-wide package's entries in the first, Wine in the

@@ -50,9 +50,11 @@ std::string Packed(const std::string& name) {
     return BinFolder() + "..\\package\\VX2917-" VX_VERSION_TEXT "-" + kArch + "\\" + name;
 }
 
-RunResult RunSystem(const std::string& program, const std::string& arguments, bool capture = false) {
-    return RunProgram(SystemDir() + "\\" + program, arguments,
-                      RunOptions{.environment = {}, .timeLimitMs = kInstallMs, .captureOutput = capture});
+RunResult RunSystem(const std::string& program, const std::string& arguments,
+                    bool capture = false) {
+    return RunProgram(
+        SystemDir() + "\\" + program, arguments,
+        RunOptions{.environment = {}, .timeLimitMs = kInstallMs, .captureOutput = capture});
 }
 
 void Install(const std::string& package) {
@@ -65,8 +67,8 @@ void Install(const std::string& package) {
 int EntriesInTheListOfPrograms() {
     const RunResult list = RunSystem("uninstaller.exe", "--list", true);
     const std::vector<std::string> lines = list.OutLines();
-    return static_cast<int>(std::count(lines.begin(), lines.end(),
-                                       std::string("VX2917|||") + kProductName));
+    return static_cast<int>(
+        std::count(lines.begin(), lines.end(), std::string("VX2917|||") + kProductName));
 }
 
 // Everything of the package still on the machine, by name; empty once it is removed.
@@ -484,9 +486,8 @@ TEST_F(PackageOnWine, SameVersionAgainRepairs) {
     ASSERT_TRUE(menu);
     const std::string localServer =
         std::string("Software\\Classes\\CLSID\\") + kClassId + "\\LocalServer32";
-    const std::vector<std::string> lost = {ProgramDir() + "\\Pelorin.exe",
-                                           DataSourceDir() + "\\Quellam.dll",
-                                           *menu + "\\Pelorin.lnk"};
+    const std::vector<std::string> lost = {
+        ProgramDir() + "\\Pelorin.exe", DataSourceDir() + "\\Quellam.dll", *menu + "\\Pelorin.lnk"};
     for (const std::string& file : lost)
         ASSERT_TRUE(DeleteFileA(file.c_str())) << file;
     DeleteTree(localServer);
