@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/screenshot.h"
 #include "tests/wine_support/temp_folder.h"
+#include "tests/wine_support/window_text.h"
 
 namespace vx::test {
 namespace {
@@ -310,6 +312,35 @@ TEST_F(PackageOnWine, PelorinRunsFromItsInstalledPlace) {
     EXPECT_EQ(decoys.Touched(), std::vector<std::string>{});
 }
 
+// The captions and texts of a process's visible windows (a box left open is the usual
+// reason for a hang), for a failure message.
+BOOL CALLBACK CollectVisible(HWND window, LPARAM found) {
+    auto& [processId, text] = *reinterpret_cast<std::pair<DWORD, std::string>*>(found);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId) {
+        text += " [" + WindowText(window);
+        for (const std::string& child : ChildTexts(window))
+            text += " | " + child;
+        text += "]";
+    }
+    return TRUE;
+}
+
+std::string VisibleWindowsOf(DWORD processId) {
+    std::pair<DWORD, std::string> found{processId, ""};
+    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&found));
+    return found.second;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeLimitMs) {
+    const ULONGLONG end = GetTickCount64() + timeLimitMs;
+    while (!condition()) {
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 // The platform's source manager (Wine 8's) loads only sane.ds from the TWAIN folder:
 // the installed source is linked there, with the installed Quellam.dll beside the link
 // as it lies beside the source, while the object lives.
@@ -375,23 +406,40 @@ TEST_F(PackageOnWine, TwainApplicationAcquiresThroughTheInstalledSource) {
             SetEnvironmentVariableA(variable.first.c_str(), nullptr);
         HWND picker = WaitForDialog(kBrowserCaption, started.dwProcessId, 60000);
         if (picker != nullptr) {
-            // The grid is filled before the window shows: select the first picture and
-            // acquire it.
-            WaitForVisibility(picker, true, kWindowMs);
+            // Ready once the start-up download is over and the connection made: the
+            // progress window gone, the command controls enabled again. Then select the first
+            // picture (a control-click adds it to the empty selection), acquire it.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    const std::vector<HWND> progress =
+                        FindDialogs("Downloading...", started.dwProcessId);
+                    // The stand-in's log has UI_CONNECT once that call has returned.
+                    const bool connected =
+                        !FileExists(log) || ReadText(log).find("UI_CONNECT") != std::string::npos;
+                    return connected && IsWindowVisible(picker) &&
+                           IsWindowEnabled(GetDlgItem(picker, 1001)) &&
+                           std::none_of(progress.begin(), progress.end(),
+                                        [](HWND w) { return IsWindowVisible(w) != FALSE; });
+                },
+                60000))
+                << "the picker never got ready";
             const LPARAM at = MAKELPARAM(21 + 43, 35 + 31);
-            PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            PostMessageA(picker, WM_LBUTTONUP, 0, at);
+            PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
+            PostMessageA(picker, WM_LBUTTONUP, MK_CONTROL, at);
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(picker, 1001)));
         }
         const bool ended = WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0;
-        if (!ended)
+        std::string windows;
+        if (!ended) {
+            windows = VisibleWindowsOf(started.dwProcessId);
             TerminateProcess(started.hProcess, 99);
+        }
         DWORD exitCode = 0;
         GetExitCodeProcess(started.hProcess, &exitCode);
         CloseHandle(started.hProcess);
         ASSERT_NE(picker, nullptr) << "no picker window in the application";
-        ASSERT_TRUE(ended) << "the application hung";
+        ASSERT_TRUE(ended) << "the application hung; its windows:" << windows;
         EXPECT_EQ(exitCode, 0u);
     }
     const std::vector<std::string> names = CardPictureNames(card);
