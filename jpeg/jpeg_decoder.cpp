@@ -3,6 +3,7 @@
 
 #include "jpeg/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,11 @@ void JpegDecoder::ReleasePixels() {
 
 // Every decode starts from a clean state, so a decoder object that is used again
 // decodes its second picture exactly as a fresh one would.
+void JpegDecoder::LimitFrame(std::int32_t maxWidth, std::int32_t maxHeight) {
+    maxWidth_ = static_cast<std::uint32_t>(std::clamp(maxWidth, 0, kMaxFrameSide));
+    maxHeight_ = static_cast<std::uint32_t>(std::clamp(maxHeight, 0, kMaxFrameSide));
+}
+
 void JpegDecoder::Start() {
     ReleasePixels();
     status_ = JpegStatus::Ok;
@@ -258,8 +264,7 @@ bool JpegDecoder::OnSOF0(Stream& s) {
     if (count != 3 || segment.remaining() < 3u * count) {
         return Fail(JpegStatus::NotDecodable);
     }
-    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(kMaxFrameSide) ||
-        height > static_cast<std::uint32_t>(kMaxFrameSide)) {
+    if (width == 0 || height == 0 || width > maxWidth_ || height > maxHeight_) {
         return Fail(JpegStatus::NotDecodable);
     }
     std::uint8_t quant[3] = {};

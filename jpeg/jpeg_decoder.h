@@ -72,6 +72,10 @@ class JpegDecoder {
     // Reads the whole file (path in the platform's narrow encoding) and decodes it;
     // parsing goes on after the scan until EOI or the end of the file.
     const std::uint8_t* DecodeFile(const std::string& path);
+    // Frames wider or higher than this (as declared, before rounding up) do not decode,
+    // so a stream that declares more than its source ever makes costs no memory. The
+    // limit stays for later decodes; it is kMaxFrameSide both ways at construction.
+    void LimitFrame(std::int32_t maxWidth, std::int32_t maxHeight);
 
     JpegStatus status() const { return status_; }
     // Valid after a successful decode: the frame size enlarged to a multiple of 16
@@ -112,6 +116,8 @@ class JpegDecoder {
 
     JpegMemory memory_;
     JpegStatus status_ = JpegStatus::Ok;
+    std::uint32_t maxWidth_ = kMaxFrameSide;
+    std::uint32_t maxHeight_ = kMaxFrameSide;
     BitmapInfoHeader header_;
 
     std::uint32_t dataLength = 0;

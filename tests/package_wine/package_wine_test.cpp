@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -331,6 +332,13 @@ std::string VisibleWindowsOf(DWORD processId) {
     return found.second;
 }
 
+// Wine spells the drive of a path in lower case now and then: paths compare in lower case.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeLimitMs) {
     const ULONGLONG end = GetTickCount64() + timeLimitMs;
     while (!condition()) {
@@ -342,14 +350,14 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeLimitMs) {
 }
 
 // The platform's source manager (Wine 8's) loads only sane.ds from the TWAIN folder:
-// the installed source is linked there, with the installed Quellam.dll beside the link
-// as it lies beside the source, while the object lives.
+// the installed source is linked there (a hard link: the same file), with the installed
+// Quellam.dll linked beside it, since the source loads the library from its own folder
+// only, while the object lives.
 class ManagerSeesInstalledSource {
   public:
     ManagerSeesInstalledSource() {
-        const std::string twain = WindowsDir() + (kWin64 ? "\\twain_64\\" : "\\twain_32\\");
-        links_ = {{twain + "sane.ds", DataSourceDir() + "\\VX2917.ds"},
-                  {twain + "Quellam.dll", DataSourceDir() + "\\Quellam.dll"}};
+        links_ = {{Link("sane.ds"), DataSourceDir() + "\\VX2917.ds"},
+                  {Link("Quellam.dll"), DataSourceDir() + "\\Quellam.dll"}};
         for (const auto& [link, target] : links_) {
             MoveFileExA(link.c_str(), (link + ".vx-saved").c_str(), MOVEFILE_REPLACE_EXISTING);
             ok_ = CreateHardLinkA(link.c_str(), target.c_str(), nullptr) && ok_;
@@ -362,6 +370,10 @@ class ManagerSeesInstalledSource {
         }
     }
     bool ok() const { return ok_; }
+    // A file of the manager's folder (twain_64 or twain_32).
+    static std::string Link(const std::string& name) {
+        return WindowsDir() + (kWin64 ? "\\twain_64\\" : "\\twain_32\\") + name;
+    }
 
   private:
     std::vector<std::pair<std::string, std::string>> links_;
@@ -385,12 +397,8 @@ TEST_F(PackageOnWine, TwainApplicationAcquiresThroughTheInstalledSource) {
     {
         ManagerSeesInstalledSource linked;
         ASSERT_TRUE(linked.ok());
-        // The data source stand-in is told where the library is; the camera's own finds
-        // it beside itself.
-        const Environment environment = {{"VX_TWAIN_PICKER", DataSourceDir() + "\\Quellam.dll"},
-                                         {"VX_TWAIN_LOG", log},
-                                         {"VX_STI_CARD", card},
-                                         {"VX_STI_DEVICES", "VX2917"}};
+        const Environment environment = {
+            {"VX_TWAIN_LOG", log}, {"VX_STI_CARD", card}, {"VX_STI_DEVICES", "VX2917"}};
         for (const auto& [name, value] : environment)
             SetEnvironmentVariableA(name.c_str(), value.c_str());
         // Not in a job: a Wine service the application happens to start first would
@@ -413,9 +421,9 @@ TEST_F(PackageOnWine, TwainApplicationAcquiresThroughTheInstalledSource) {
                 [&] {
                     const std::vector<HWND> progress =
                         FindDialogs("Downloading...", started.dwProcessId);
-                    // The stand-in's log has UI_CONNECT once that call has returned.
+                    // The source logs the picker's announcement once it has returned.
                     const bool connected =
-                        !FileExists(log) || ReadText(log).find("UI_CONNECT") != std::string::npos;
+                        ReadText(log).find("MSG_PICKER_READY") != std::string::npos;
                     return connected && IsWindowVisible(picker) &&
                            IsWindowEnabled(GetDlgItem(picker, 1001)) &&
                            std::none_of(progress.begin(), progress.end(),
@@ -449,12 +457,12 @@ TEST_F(PackageOnWine, TwainApplicationAcquiresThroughTheInstalledSource) {
     EXPECT_EQ(FirstDifference(expected, BmpWithoutFileHeader(ReadBytes(out + "\\image_01.bmp"))),
               "");
     EXPECT_FALSE(FileExists(out + "\\image_02.bmp"));
-    if (FileExists(log)) {
-        const std::string text = ReadText(log);
-        EXPECT_NE(text.find(DataSourceDir() + "\\Quellam.dll"), std::string::npos)
-            << "the source loaded another library:\n"
-            << text;
-    }
+    // The source loaded the library beside it, which is the installed one.
+    EXPECT_NE(Lower(ReadText(log))
+                  .find(Lower("LoadLibrary - " + ManagerSeesInstalledSource::Link("Quellam.dll") +
+                              " -> loaded")),
+              std::string::npos)
+        << ReadText(log);
 }
 
 // The Start-menu entry runs Tidrek: one question, the camera's driver entries go, and
