@@ -25,6 +25,10 @@ std::string WindowsDir() {
 
 std::string SystemDir() {
     char dir[MAX_PATH] = {};
+    // A 32-bit program on 64-bit Windows: its system folder by its own name (SysWOW64),
+    // the name a 32-bit package writes for it; system32 is redirected there anyway.
+    if (!kWin64 && GetSystemWow64DirectoryA(dir, MAX_PATH) != 0)
+        return dir;
     GetSystemDirectoryA(dir, MAX_PATH);
     return dir;
 }

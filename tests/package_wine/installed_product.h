@@ -23,7 +23,9 @@ inline constexpr char kUninstallKey[] =
 inline constexpr char kClassId[] = "{A3B671B8-E597-473A-8EAC-108A998533A4}";
 
 std::string WindowsDir();
-std::string SystemDir();      // where this architecture's msiexec.exe, start.exe, ... are
+// Where this architecture's msiexec.exe, start.exe, ... are: system32, or SysWOW64 for a
+// 32-bit program on 64-bit Windows.
+std::string SystemDir();
 std::string ProgramDir();     // ...\VX2917 in this architecture's program files folder
 std::string DataSourceDir();  // ...\twain_64\VX2917 or ...\twain_32\VX2917
 // The Start-menu folders (all users', then the user's) where the package's folder may

@@ -421,16 +421,17 @@ TEST_F(PackageOnWine, TwainApplicationAcquiresThroughTheInstalledSource) {
                 [&] {
                     const std::vector<HWND> progress =
                         FindDialogs("Downloading...", started.dwProcessId);
-                    // The source logs the picker's announcement once it has returned.
-                    const bool connected =
-                        ReadText(log).find("MSG_PICKER_READY") != std::string::npos;
+                    // UI_CONNECT has returned (its log line is written then).
+                    const bool connected = ReadText(log).find("UI_CONNECT") != std::string::npos;
                     return connected && IsWindowVisible(picker) &&
                            IsWindowEnabled(GetDlgItem(picker, 1001)) &&
                            std::none_of(progress.begin(), progress.end(),
                                         [](HWND w) { return IsWindowVisible(w) != FALSE; });
                 },
                 60000))
-                << "the picker never got ready";
+                << "the picker never got ready; its windows:"
+                << VisibleWindowsOf(started.dwProcessId) << "\nthe source's log:\n"
+                << ReadText(log);
             const LPARAM at = MAKELPARAM(21 + 43, 35 + 31);
             PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
             PostMessageA(picker, WM_LBUTTONUP, MK_CONTROL, at);
