@@ -99,13 +99,21 @@ fi
 if ! grep -q 'Program Files\\VX2917$' "$WORK/after"; then
     problem "the removal of the x86 package took the x64 package with it"
 fi
+# The name Pelorin.Application is one key both registry views share: the x64 package
+# still has it.
+if "$WINE" reg query 'HKLM\Software\Classes\Pelorin.Application\CLSID' </dev/null >/dev/null 2>&1; then
+    say "   the x64 package's automation class is still registered by name (a key both views share)"
+else
+    problem "the removal of the x86 package took the automation class name of the x64 package"
+fi
 
 say "   the x64 package goes the way an administrator removes it: msiexec /x ... /qn"
 "$WINE" msiexec /x "$(winpath "$PACKAGE64")" /qn </dev/null >/dev/null 2>&1 ||
     problem "msiexec /x of the x64 package failed"
 if [ -e "$WINEPREFIX/drive_c/Program Files/VX2917" ] || [ -e "$WINEPREFIX/drive_c/windows/twain_64/VX2917" ] ||
-    "$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' </dev/null >/dev/null 2>&1; then
+    "$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' </dev/null >/dev/null 2>&1 ||
+    "$WINE" reg query 'HKLM\Software\Classes\Pelorin.Application' </dev/null >/dev/null 2>&1; then
     problem "the x64 package left files or its uninstall entry behind"
 else
-    say "     C:\\Program Files\\VX2917, C:\\windows\\twain_64\\VX2917 and its uninstall entry are gone"
+    say "     C:\\Program Files\\VX2917, C:\\windows\\twain_64\\VX2917, its uninstall entry and Pelorin.Application are gone"
 fi
