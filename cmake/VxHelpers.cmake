@@ -103,3 +103,29 @@ macro(vx_add_subfolders)
         endif()
     endforeach()
 endmacro()
+
+# The product version, read from resources/product_version.h (the one place it is
+# written): VX_VERSION (2.8.0.0, the version resource's numbers), VX_VERSION_TEXT (2.08,
+# as the product shows it) and VX_MSI_VERSION (2.8.0, Windows Installer's form).
+file(STRINGS ${PROJECT_SOURCE_DIR}/resources/product_version.h _vx_version_lines
+     REGEX "^#define VX_VERSION_(MAJOR|MINOR|TEXT) ")
+foreach(_vx_line IN LISTS _vx_version_lines)
+    if(_vx_line MATCHES "^#define VX_VERSION_([A-Z]+) \"?([0-9.]+)\"?$")
+        set(_vx_version_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+endforeach()
+if(NOT DEFINED _vx_version_MAJOR OR NOT DEFINED _vx_version_MINOR OR NOT DEFINED _vx_version_TEXT)
+    message(FATAL_ERROR "resources/product_version.h: the version lines cannot be read")
+endif()
+set(VX_VERSION ${_vx_version_MAJOR}.${_vx_version_MINOR}.0.0)
+set(VX_MSI_VERSION ${_vx_version_MAJOR}.${_vx_version_MINOR}.0)
+set(VX_VERSION_TEXT ${_vx_version_TEXT})
+
+# vx_resource_check(NAME TARGET FILENAME): the built binary carries the product's version
+# resource and its manifest (scripts/check-pe-resources reads them back with windres).
+function(vx_resource_check name target filename)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe-resources ${CMAKE_RC_COMPILER}
+                     $<TARGET_FILE:${target}> ${filename} ${VX_VERSION} ${VX_VERSION_TEXT})
+    set_tests_properties(${name} PROPERTIES LABELS pe)
+endfunction()

@@ -2,20 +2,25 @@
 # demo.sh [--interactive]
 # The product at work in a throwaway Wine prefix, driven by a scripted user with real
 # mouse clicks and key presses (scripts/demo/user.sh):
+# 0. The x64 installer package is installed silently; the steps below use the installed
+#    programs, library and data source.
 # 1. Pelorin opens on a camera card served over USB by the Still Image stand-in; the
 #    user selects pictures (plain, control and shift clicks, a page further down), saves
 #    them into the Documents folder, deletes one picture and opens the about box.
 # 2. A TWAIN application acquires pictures through the camera's data source and the
-#    picker library, first over USB by native transfer, then over RS-232 from the
-#    serial camera stand-in at the real line rate by memory transfer.
-# 3. Tidrek removes a seeded driver installation after its question is answered Yes.
+#    picker library as installed, first over USB by native transfer, then over RS-232
+#    from the serial camera stand-in at the real line rate by memory transfer.
+# 3. The removal through the Start-menu entry: Tidrek removes a seeded driver
+#    installation after its question is answered Yes and starts the package's
+#    uninstaller, which removes everything the package installed.
 # Screenshots, saved and acquired files and report.txt land in build/demo/.
 # The shipped form runs: the i686 build's programs in 32-bit processes, started by Wine's
 # 32-bit loader, with Wine's 32-bit TWAIN source manager; the report says so for each
 # window it looks at.
 # --interactive: Pelorin on the camera card over USB for a person to click through; the
 # demo ends when Pelorin closes.
-# Expects the win32 build and DISPLAY (./dev demo provides them).
+# Expects the win32 and win64 builds (with their packages) and DISPLAY (./dev demo
+# provides them).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BIN="$ROOT/build/win32/bin"
@@ -126,6 +131,8 @@ rm -rf "$OUT/pelorin" "$OUT/saved" "$OUT/acquired" "$OUT/tidrek" "$OUT/report.tx
 say "VX2917 demo, $(date '+%Y-%m-%d %H:%M')"
 say "the shipped form: the i686 programs of build/win32 in 32-bit processes (Wine's 32-bit loader)"
 
+# shellcheck source=scripts/demo/install.sh
+. "$ROOT/scripts/demo/install.sh"
 # shellcheck source=scripts/demo/pelorin.sh
 . "$ROOT/scripts/demo/pelorin.sh"
 # shellcheck source=scripts/demo/acquire.sh

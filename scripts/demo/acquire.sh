@@ -10,12 +10,15 @@
 # The picker's controls (dialog 9876).
 PICKER_ACQUIRE=1001 PICKER_SELECT=1014
 
-# Wine's 32-bit source manager (C:\windows\twain_32.dll) loads only this file: the
-# camera's source takes its place, with the picker library beside it as an installation
-# puts it (in a VX2917 folder there).
-mkdir -p "$WINEPREFIX/drive_c/windows/twain_32"
-cp "$BIN/VX2917.ds" "$WINEPREFIX/drive_c/windows/twain_32/sane.ds"
-cp "$BIN/Quellam.dll" "$WINEPREFIX/drive_c/windows/twain_32/Quellam.dll"
+# Wine's 32-bit source manager (C:\windows\twain_32.dll) loads only twain_32\sane.ds:
+# the data source the x86 package installed is linked there (the platform's own file is
+# put back before the removal), with the installed Quellam.dll beside the link as it lies
+# beside the source.
+TWAIN32="$WINEPREFIX/drive_c/windows/twain_32"
+mkdir -p "$TWAIN32"
+if [ -f "$TWAIN32/sane.ds" ]; then mv "$TWAIN32/sane.ds" "$WORK/sane.ds.saved"; fi
+ln "$TWAIN32/VX2917/VX2917.ds" "$TWAIN32/sane.ds"
+ln "$TWAIN32/VX2917/Quellam.dll" "$TWAIN32/Quellam.dll"
 
 # check_acquired DIR CARD NAME...: the application's transfers, each bitmap against the
 # card's picture it came from (pictures arrive in catalogue order), and a contact sheet.
@@ -130,3 +133,7 @@ wait_exit "$app_pid" 240 || status=$?
 say "   the application ended with status $status after $(grep -c . "$serial_out/transfers.txt" 2>/dev/null || echo 0) transfers"
 [ $status -eq 0 ] || problem "twain_app over RS-232: status $status ($(tr '\n' ' ' <"$WORK/twain-serial.out"))"
 check_acquired "$serial_out" "$serial_card" SDSC0001 SDSC0002 SDSC0003
+
+# The platform's own placeholder back in place of the link, before the removal.
+rm -f "$TWAIN32/sane.ds" "$TWAIN32/Quellam.dll"
+if [ -f "$WORK/sane.ds.saved" ]; then mv "$WORK/sane.ds.saved" "$TWAIN32/sane.ds"; fi

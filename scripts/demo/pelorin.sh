@@ -11,7 +11,8 @@ say ""
 say "1. Pelorin, the stand-alone browser, on the camera over USB"
 pelorin_card=$(card_copy card-pelorin "$OUT/card")
 pelorin_shots="$OUT/pelorin"
-VX_STI_CARD=$(winpath "$pelorin_card") "$WINE_APP" "$BIN/Pelorin.exe" </dev/null >"$WORK/pelorin.out" 2>&1 &
+say "   started from where the x86 package installed it: $PROGRAM_DIR\\Pelorin.exe"
+VX_STI_CARD=$(winpath "$pelorin_card") "$WINE_APP" "$PROGRAM_DIR\\Pelorin.exe" </dev/null >"$WORK/pelorin.out" 2>&1 &
 pelorin_pid=$!
 # The dialog shows once its initialisation has fetched every thumbnail.
 if ! wait_window "$VX_CAPTION" 60000; then
