@@ -283,7 +283,7 @@ void BrowserDialog::EndWaitCursor() {
 }
 
 std::unique_ptr<vx::Progress> BrowserDialog::CreateProgress() {
-    return std::make_unique<CProgDLg>(resources(), config_.progressTemplate, config_.progressBarId);
+    return std::make_unique<CProgDLg>(resources(), config_.progress);
 }
 
 std::optional<std::string> BrowserDialog::PickFolder() {
