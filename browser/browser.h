@@ -28,8 +28,7 @@
 
 namespace vx {
 
-// What the data source hears from the picker.
-inline constexpr std::uint32_t DG_PICKER = 0x4001;
+// What the data source hears from the picker (the library adds its data group).
 inline constexpr std::uint16_t MSG_PICKER_READY = 0x4001;
 inline constexpr std::uint16_t MSG_PICKER_CLOSE = 0x4002;
 // ACQUIRE warns above this many pictures.

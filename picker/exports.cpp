@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "picker/data_source.h"
 #include "picker/quellam_app.h"
 #include "winkit/gdi.h"
 
@@ -38,7 +37,7 @@ extern "C" {
 
 HWND WINAPI UI_CONNECT(const char* dataSourcePath, HWND parent, DWORD showFlags) {
     try {
-        DataSourcePath() = dataSourcePath != nullptr ? dataSourcePath : "";
+        TheApp().dataSourcePath = dataSourcePath != nullptr ? dataSourcePath : "";
         if ((showFlags & 0xFFFF) == 0)
             return nullptr;
         CBrowserDlg& dialog = TheApp().dialog;
