@@ -52,8 +52,7 @@ void Browser::WindowDestroyed() {
     // A new window starts with a grid that takes clicks, whatever the last one was doing.
     gridInput_ = true;
     pressSlot_ = 0;
-    pressCtrl_ = 0;
-    pressShift_ = 0;
+    pressKeys_ = {};
 }
 
 void Browser::UpdatePageButtons() {
@@ -111,24 +110,22 @@ int Browser::HitTest(Point p) const {
     return 0;
 }
 
-void Browser::ButtonDown(std::uint32_t keys, Point p) {
+void Browser::ButtonDown(Point p, HeldKeys keys) {
     if (!gridInput_)
         return;
     pressSlot_ = static_cast<std::uint8_t>(HitTest(p));
-    pressCtrl_ = keys & kKeyControl;
-    pressShift_ = keys & kKeyShift;
+    pressKeys_ = keys;
 }
 
-void Browser::ButtonUp(std::uint32_t /*keys*/, Point p) {
+void Browser::ButtonUp(Point p) {
     if (!gridInput_)
         return;
     // The click counts only where the button went down, with the keys held then.
     const int slot = pressSlot_;
-    const bool plain = pressCtrl_ == 0;
-    const bool shift = pressShift_ != 0;
+    const bool plain = !pressKeys_.control;
+    const bool shift = pressKeys_.shift;
     pressSlot_ = 0;
-    pressCtrl_ = 0;
-    pressShift_ = 0;
+    pressKeys_ = {};
     if (slot != 0 && HitTest(p) == slot)
         ClickSlot(slot, plain, shift);
 }

@@ -34,9 +34,11 @@ inline constexpr std::uint16_t MSG_PICKER_CLOSE = 0x4002;
 // ACQUIRE warns above this many pictures.
 inline constexpr std::int32_t kMaxQuietAcquire = 30;
 
-// Key-state bits of a mouse message.
-inline constexpr std::uint32_t kKeyShift = 4;
-inline constexpr std::uint32_t kKeyControl = 8;
+// The keys held when a mouse button went down.
+struct HeldKeys {
+    bool control = false;
+    bool shift = false;
+};
 
 struct BrowserPlatform {
     StillImageSystem& stillImage;
@@ -82,8 +84,8 @@ class Browser {
     std::array<GridCell, kGridCells> LayoutGrid();
     // Slot 1..9 under a client point among the filled cells, or 0.
     int HitTest(Point p) const;
-    void ButtonDown(std::uint32_t keys, Point p);
-    void ButtonUp(std::uint32_t keys, Point p);
+    void ButtonDown(Point p, HeldKeys keys);
+    void ButtonUp(Point p);
     void ClickSlot(int slot, bool plain, bool shift);
     void RepaintFrames();
     void Next();
@@ -168,8 +170,7 @@ class Browser {
     bool gridInput_ = true;
     std::string folder_ = "C:\\WINDOWS\\TWAIN_32\\VX2917\\SAMPLE\\";
     std::uint8_t pressSlot_ = 0;
-    std::uint32_t pressCtrl_ = 0;
-    std::uint32_t pressShift_ = 0;
+    HeldKeys pressKeys_;
     std::int32_t clickCount_ = 0;
     std::array<std::uint8_t, kClickListSize> clickList_{};
     std::array<bool, kGridCells> slotFilled_{};

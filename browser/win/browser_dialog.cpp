@@ -114,12 +114,12 @@ bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             Paint();
             return true;
         case WM_LBUTTONDOWN:
-            browser_.ButtonDown(static_cast<std::uint32_t>(wParam),
-                                {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            browser_.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                                {.control = (wParam & MK_CONTROL) != 0,
+                                 .shift = (wParam & MK_SHIFT) != 0});
             return false;
         case WM_LBUTTONUP:
-            browser_.ButtonUp(static_cast<std::uint32_t>(wParam),
-                              {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            browser_.ButtonUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return false;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

@@ -33,20 +33,20 @@ Point Centre(int cell) {
     return {t.left + t.width() / 2, t.top + t.height() / 2};
 }
 
-Step ClickOn(int cell, std::uint32_t keys) {
+Step ClickOn(int cell, HeldKeys keys) {
     return [cell, keys](BrowserRig& r) {
-        r.browser.ButtonDown(keys, Centre(cell));
-        r.browser.ButtonUp(0, Centre(cell));
+        r.browser.ButtonDown(Centre(cell), keys);
+        r.browser.ButtonUp(Centre(cell));
     };
 }
 Step Plain(int cell) {
-    return ClickOn(cell, 0);
+    return ClickOn(cell, {});
 }
 Step Ctrl(int cell) {
-    return ClickOn(cell, kKeyControl);
+    return ClickOn(cell, {.control = true});
 }
 Step Shift(int cell) {
-    return ClickOn(cell, kKeyShift);
+    return ClickOn(cell, {.shift = true});
 }
 
 TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
@@ -64,7 +64,7 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {10, 11, 12, 13, 14},
          {14}},
         {"shift with control held is a shift-click",
-         {Plain(4), ClickOn(8, kKeyShift | kKeyControl)},
+         {Plain(4), ClickOn(8, {.control = true, .shift = true})},
          {10, 11, 12, 13, 14},
          {14}},
         {"plain click replaces the selection", {Plain(0), Ctrl(1), Plain(2)}, {8}, {8}},
@@ -78,23 +78,23 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {7}},
         {"down on one picture, up on another",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, Centre(1));
-             r.browser.ButtonUp(0, Centre(2));
+             r.browser.ButtonDown(Centre(1), {});
+             r.browser.ButtonUp(Centre(2));
          }},
          {},
          {}},
         {"keys count as they were at the button-down",
          {Plain(4),
           [](BrowserRig& r) {
-              r.browser.ButtonDown(kKeyControl, Centre(0));
-              r.browser.ButtonUp(0, Centre(0));
+              r.browser.ButtonDown(Centre(0), {.control = true});
+              r.browser.ButtonUp(Centre(0));
           }},
          {6, 10},
          {10, 6}},
         {"down and up outside every picture",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, {5, 5});
-             r.browser.ButtonUp(0, {5, 5});
+             r.browser.ButtonDown({5, 5}, {});
+             r.browser.ButtonUp({5, 5});
          }},
          {},
          {}},
@@ -104,11 +104,11 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {}},
         {"a press outlives a spell without input: its button-up counts later",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, Centre(4));
+             r.browser.ButtonDown(Centre(4), {});
              r.browser.EnableCommandControls(false);
-             r.browser.ButtonUp(0, Centre(4));
+             r.browser.ButtonUp(Centre(4));
              r.browser.EnableCommandControls(true);
-             r.browser.ButtonUp(0, Centre(4));
+             r.browser.ButtonUp(Centre(4));
          }},
          {10},
          {10}},

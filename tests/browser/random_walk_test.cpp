@@ -161,17 +161,17 @@ class Walk {
     }
 
     std::string Click() {
-        static constexpr std::uint32_t kKeys[] = {0, kKeyControl, kKeyShift,
-                                                  kKeyShift | kKeyControl};
-        const std::uint32_t keys = kKeys[Pick(4)];
+        static constexpr HeldKeys kKeys[] = {
+            {}, {.control = true}, {.shift = true}, {.control = true, .shift = true}};
+        const HeldKeys keys = kKeys[Pick(4)];
         const Point down = RandomPoint();
         const Point up = Chance(6) ? RandomPoint() : down;
         // Usually a paint comes between the clicks; without one the cells clickable are
         // those of an older paint.
         if (!Chance(4))
             r_.browser.LayoutGrid();
-        r_.browser.ButtonDown(keys, down);
-        r_.browser.ButtonUp(0, up);
+        r_.browser.ButtonDown(down, keys);
+        r_.browser.ButtonUp(up);
         tally_.selections += r_.browser.catalogue().CountSelected() > 0 ? 1 : 0;
         return "click";
     }
