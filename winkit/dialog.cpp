@@ -95,7 +95,6 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             RemovePropA(window, kReentryProperty);
             SetWindowLongPtrA(window, DWLP_USER, 0);
             AttachHandle(nullptr);
-            OnWindowGone();
             return FALSE;
         }
         default:
