@@ -67,15 +67,19 @@ function(vx_wine_test name)
     endif()
 endfunction()
 
-# vx_pe_check(NAME TARGET MACHINE [EXPORTS name...]): inspects a built PE file with
-# objdump (the i686 build cannot run here): machine type and, if given, exactly these
-# exports, the first at ordinal 1, the next at 2, and so on.
-function(vx_pe_check name target machine)
-    # The export names may follow the keyword or stand on their own.
+# vx_pe_check(NAME TARGET [EXPORTS name...]): inspects a built PE file with objdump
+# (the i686 build cannot run here): the machine type of this build (i386 or x86-64)
+# and, if given, exactly these exports, the first at ordinal 1, the next at 2, and so on.
+function(vx_pe_check name target)
     cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(machine i386)
+    else()
+        set(machine x86-64)
+    endif()
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}
-                     $<TARGET_FILE:${target}> ${machine} ${P_UNPARSED_ARGUMENTS} ${P_EXPORTS})
+                     $<TARGET_FILE:${target}> ${machine} ${P_EXPORTS})
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 
