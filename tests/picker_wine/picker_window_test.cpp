@@ -135,13 +135,8 @@ TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
     EXPECT_EQ(Disconnect(), FALSE) << "a second disconnect has no window to destroy";
     ASSERT_NE(Connect(), nullptr);
     const std::vector<std::string> log = StiLog();
-    const auto creates = std::count_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.rfind("create ", 0) == 0;
-    });
-    EXPECT_EQ(creates, 2) << "each window finds the camera afresh";
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) { return line.rfind("breach", 0) == 0; }),
-              0);
+    EXPECT_EQ(CountStartingWith(log, "create "), 2) << "each window finds the camera afresh";
+    EXPECT_EQ(CountStartingWith(log, "breach"), 0);
     EXPECT_TRUE(IsWindowEnabled(Item(1021)));
 }
 

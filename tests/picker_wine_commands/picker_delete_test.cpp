@@ -30,10 +30,7 @@ class PickerDelete : public PickerTest {
     }
 
     std::size_t DeleteEscapes(std::size_t from) const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<std::size_t>(std::count_if(
-            log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
-            [](const std::string& line) { return line.rfind("escape 0x1010 ", 0) == 0; }));
+        return static_cast<std::size_t>(CountStartingWith(StiLog(), "escape 0x1010 ", from));
     }
 
     std::vector<std::string> names_;

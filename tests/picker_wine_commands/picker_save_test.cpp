@@ -66,10 +66,7 @@ class PickerSave : public PickerTest {
     }
 
     std::size_t FileBlockEscapes(std::size_t from) const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<std::size_t>(std::count_if(
-            log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
-            [](const std::string& line) { return line.rfind("escape 0x1004 ", 0) == 0; }));
+        return static_cast<std::size_t>(CountStartingWith(StiLog(), "escape 0x1004 ", from));
     }
 
     std::vector<std::string> names_;

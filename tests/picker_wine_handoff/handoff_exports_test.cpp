@@ -61,10 +61,7 @@ class HandOff : public PickerTest {
     }
 
     int Escapes() const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& l) {
-            return l.rfind("escape ", 0) == 0;
-        }));
+        return CountStartingWith(StiLog(), "escape ");
     }
 
     std::string CardFile(int index) const {
