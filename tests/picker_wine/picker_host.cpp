@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "browser/geometry.h"
 #include "camera/constants.h"
 #include "catalogue/make_thumbnail.h"
 #include "jpeg/jpeg_decoder.h"
 #include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
 
 namespace vx::test {
@@ -128,7 +128,7 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
 int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
     if (thumbnail.empty())
         return -1;  // nothing to compare with is no match
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    const POINT at = ThumbnailCorner(cell, thumbnail.width(), thumbnail.height());
     int mismatches = 0;
     for (int y = 0; y < thumbnail.height(); ++y) {
         const std::uint8_t* row = thumbnail.RowFromTop(y);
@@ -250,10 +250,7 @@ void PickerTest::Pump(DWORD milliseconds) {
 }
 
 void PickerTest::Click(int cell, WPARAM keys) {
-    static constexpr POINT kGridPoints[] = {{21, 35},  {141, 35},  {261, 35},
-                                            {21, 165}, {141, 165}, {261, 165},
-                                            {21, 295}, {141, 295}, {261, 295}};
-    const POINT at{kGridPoints[cell].x + 43, kGridPoints[cell].y + 31};
+    const POINT at = PictureCentre(cell);
     const LPARAM where = MAKELPARAM(at.x, at.y);
     SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON | keys, where);
     SendMessageA(window_, WM_LBUTTONUP, keys, where);

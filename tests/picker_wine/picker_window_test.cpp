@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "browser/geometry.h"
 #include "browser/labels.h"
 #include "tests/picker_wine/browser_under_test.h"
 #include "tests/picker_wine/picker_host.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"
 #include "tests/wine_support/message_boxes.h"
@@ -26,20 +26,14 @@ constexpr char kNoCamera[] =
     "(3)Check if the USB cable is connected properly.\n"
     "(4)Turn off camera. Reset and plug it again.";
 
-constexpr int kFrameWidth = 100;
-constexpr int kFrameHeight = 104;
 const Rgb kLabelGreen{0, 225, 0};
-
-Point FrameAt(int cell) {
-    return FrameOrigin({14, 14}, cell, kFrameWidth, kFrameHeight);
-}
 
 // Pixels of a frame on the screen that differ from the frame bitmap, leaving out the
 // rectangle where the cell's thumbnail is drawn over it, and, when given, looking only
 // inside `onlyIn`.
 int FrameMismatches(const Screenshot& shot, const Screenshot& frame, int cell, RECT thumbnail,
                     std::optional<RECT> onlyIn = std::nullopt) {
-    const Point at = FrameAt(cell);
+    const POINT at = FrameCorner(cell);
     int mismatches = 0;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {
@@ -57,14 +51,13 @@ int FrameMismatches(const Screenshot& shot, const Screenshot& frame, int cell, R
 
 // The thumbnail's rectangle in the cell, from the bitmap the picker makes.
 RECT ThumbnailRect(int cell, const DibImage& thumbnail) {
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    const POINT at = ThumbnailCorner(cell, thumbnail.width(), thumbnail.height());
     return RECT{at.x, at.y, at.x + thumbnail.width(), at.y + thumbnail.height()};
 }
 
 int LabelPixels(const Screenshot& shot, int cell) {
-    const Point p = kGridPoints[static_cast<std::size_t>(cell)];
-    const RECT label{p.x + kLabelOffset.x, p.y + kLabelOffset.y, p.x + kLabelOffset.x + 100,
-                     p.y + kLabelOffset.y + 16};
+    const POINT p = LabelCorner(cell);
+    const RECT label{p.x, p.y, p.x + 100, p.y + 16};
     return shot.Count(label, kLabelGreen);
 }
 
@@ -168,8 +161,7 @@ TEST_P(BrowserWindow, ClicksWithControlAndShiftMarkTheirFrames) {
         for (int cell = 0; cell < kGridCells; ++cell) {
             const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(cell)]);
             const RECT r = ThumbnailRect(cell, t);
-            const Rect c = CellRect(cell);
-            const RECT area{c.left, c.top, c.right, c.bottom};
+            const RECT area = CellArea(cell);
             if (FrameMismatches(shot, selected, cell, r, area) == 0)
                 cells.push_back(cell);
             else
@@ -185,8 +177,9 @@ TEST_P(BrowserWindow, ClicksWithControlAndShiftMarkTheirFrames) {
     EXPECT_EQ(marked(Shot(tag + "_click_shift")), (std::vector<int>{4, 5, 6, 7, 8}));
 
     // A press on one picture released over another selects nothing.
-    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21 + 43, 35 + 31));
-    SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(141 + 43, 35 + 31));
+    const POINT down = PictureCentre(0), up = PictureCentre(1);
+    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
     EXPECT_EQ(marked(Shot(tag + "_click_moved")), (std::vector<int>{4, 5, 6, 7, 8}));
 }
 
