@@ -1,7 +1,10 @@
 #include "tests/picker_wine/picker_host.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "camera/constants.h"
 #include "catalogue/make_thumbnail.h"
@@ -22,6 +25,8 @@ void Resolve(Function& target, const char* name) {
 // Progress texts are gathered by a hook on this thread's window procedure calls.
 std::vector<std::string> g_progressTexts;
 int g_progressShown = 0;
+std::vector<HWND> g_progressOwners;
+std::vector<std::string> g_barMessages;
 
 bool IsProgressWindow(HWND window) {
     char caption[32] = {};
@@ -35,8 +40,30 @@ LRESULT CALLBACK WatchProgress(int code, WPARAM wParam, LPARAM lParam) {
         if (call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == 1008 &&
             IsProgressWindow(GetParent(call->hwnd)) && call->lParam != 0)
             g_progressTexts.emplace_back(reinterpret_cast<const char*>(call->lParam));
-        if (call->message == WM_SHOWWINDOW && call->wParam == TRUE && IsProgressWindow(call->hwnd))
+        if (call->message == WM_SHOWWINDOW && call->wParam == TRUE &&
+            IsProgressWindow(call->hwnd)) {
             ++g_progressShown;
+            g_progressOwners.push_back(GetWindow(call->hwnd, GW_OWNER));
+        }
+        if (IsProgressWindow(GetParent(call->hwnd))) {
+            switch (call->message) {
+                case PBM_SETRANGE:
+                    g_barMessages.push_back("range " + std::to_string(LOWORD(call->lParam)) + ".." +
+                                            std::to_string(HIWORD(call->lParam)));
+                    break;
+                case PBM_SETSTEP:
+                    g_barMessages.push_back("step " + std::to_string(call->wParam));
+                    break;
+                case PBM_SETPOS:
+                    g_barMessages.push_back("position " + std::to_string(call->wParam));
+                    break;
+                case PBM_STEPIT:
+                    g_barMessages.push_back("step it");
+                    break;
+                default:
+                    break;
+            }
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -176,6 +203,8 @@ Screenshot ResourceBitmap(HMODULE module, int id) {
 ProgressTexts::ProgressTexts() {
     g_progressTexts.clear();
     g_progressShown = 0;
+    g_progressOwners.clear();
+    g_barMessages.clear();
     hook_ = SetWindowsHookExA(WH_CALLWNDPROC, &WatchProgress, nullptr, GetCurrentThreadId());
 }
 
@@ -190,6 +219,14 @@ const std::vector<std::string>& ProgressTexts::texts() const {
 
 int ProgressTexts::windowsShown() const {
     return g_progressShown;
+}
+
+const std::vector<HWND>& ProgressTexts::owners() const {
+    return g_progressOwners;
+}
+
+const std::vector<std::string>& ProgressTexts::barMessages() const {
+    return g_barMessages;
 }
 
 void PickerTest::SetUp() {

@@ -10,6 +10,7 @@
 #include "browser/labels.h"
 #include "tests/picker_wine/browser_under_test.h"
 #include "tests/picker_wine/picker_host.h"
+#include "tests/wine_support/bin_folder.h"
 #include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"
@@ -121,6 +122,29 @@ TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     EXPECT_EQ(Disconnect(), FALSE);
 }
 
+// The picker is owned by the window the data source names; while it exists, it owns
+// the library's message boxes and progress windows.
+TEST_F(PickerWindow, OwnedByTheGivenParentAndOwningItsBoxesAndProgress) {
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    UseUsbCard(3);
+    ProgressTexts progress;
+    window_ = Quellam().connect((BinFolder() + "no_data_source.ds").c_str(), parent, 1);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(GetWindow(window_, GW_OWNER), parent);
+    ASSERT_FALSE(progress.owners().empty());
+    for (HWND owner : progress.owners())
+        EXPECT_EQ(owner, window_) << "the download's progress window";
+    ThreadBoxAnswerer user({{"Select at least one image!", IDOK}});
+    Command(1002);  // DELETE with nothing selected
+    ASSERT_EQ(user.Seen().size(), 1u);
+    EXPECT_EQ(user.Seen()[0].owner, window_);
+    EXPECT_EQ(user.Seen()[0].icon, nullptr) << "a plain message";
+    Disconnect();
+    DestroyWindow(parent);
+}
+
 TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
     ASSERT_NE(Connect(), nullptr);
     EXPECT_NE(Disconnect(), FALSE);
@@ -217,8 +241,39 @@ TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
         expected.push_back(std::to_string(k) + " of 12");
     EXPECT_EQ(progress.texts(), expected);
     EXPECT_GE(progress.windowsShown(), 1);
+    // The bar starts empty, runs over 1..12 in steps of 1, and steps once a picture.
+    std::vector<std::string> bar{"position 0", "range 1..12", "step 1"};
+    bar.insert(bar.end(), 12, "step it");
+    EXPECT_EQ(progress.barMessages(), bar);
     EXPECT_TRUE(IsWindowEnabled(Item(ids().next)));
     EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+}
+
+// USB, FROMDSC, SELECT and DELETE through each deliverable's own command numbers (the
+// program's 1001, 1002, 1008 and 1006): a camera plugged in after the start is found,
+// its pictures listed, all selected and deleted from the card.
+TEST_P(BrowserWindow, CameraFoundListedSelectedAndDeletedByTheCommands) {
+    NoUsbCamera();
+    {
+        ThreadBoxAnswerer user({{kNoCamera, IDOK}});
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    UseUsbCard(4);
+    Command(ids().usb);
+    ProgressTexts progress;
+    Command(ids().fromDsc);
+    EXPECT_EQ(progress.texts(), (std::vector<std::string>{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
+    Command(ids().select);
+    {
+        ThreadBoxAnswerer user({{"Do you want to delete 4 image(s)?", IDYES}});
+        Command(ids().del);
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    EXPECT_TRUE(CardPictureNames(card_).empty());
+    const Screenshot shot = Shot(DeliverableName({GetParam(), 0}) + "_all_deleted");
+    for (int cell = 0; cell < kGridCells; ++cell)
+        EXPECT_EQ(LabelPixels(shot, cell), 0) << "cell " << cell << " is empty";
 }
 
 TEST_P(BrowserWindow, WithoutACameraOnlyTheStartUpMessageShows) {
@@ -244,6 +299,9 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
         Command(ids().fromFile);
         EXPECT_EQ(browser.answered(), 1);
         EXPECT_EQ(browser.owner(), nullptr) << "the picker opens the browser without an owner";
+        EXPECT_EQ(browser.title(), "Current Selection");
+        EXPECT_TRUE(browser.hasStatusLine()) << "opened with a status line";
+        EXPECT_EQ(browser.firstStatusText(), "") << "no initial folder: an empty status line";
         EXPECT_EQ(browser.statusText(), FolderStatusText(target.Path()));
     }
     const std::string name = CardPictureNames(card_)[0];
