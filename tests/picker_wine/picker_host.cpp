@@ -12,6 +12,7 @@
 #include "tests/wine_support/bin_folder.h"
 #include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
+#include "tests/wine_support/message_queue.h"
 
 namespace vx::test {
 namespace {
@@ -244,7 +245,7 @@ void PickerTest::TearDown() {
     if (window_ != nullptr && IsWindow(window_))
         Quellam().disconnect();
     window_ = nullptr;
-    Pump(20);
+    Pump();
 }
 
 void PickerTest::UseUsbCard(int pictures) {
@@ -270,20 +271,12 @@ HWND PickerTest::Connect(DWORD showFlags) {
 
 BOOL PickerTest::Disconnect() {
     const BOOL result = Quellam().disconnect();
-    Pump(20);
+    Pump();
     return result;
 }
 
-void PickerTest::Pump(DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message;
-    do {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(5);
-    } while (GetTickCount64() < end);
+void PickerTest::Pump() {
+    DispatchQueued();
 }
 
 void PickerTest::Click(int cell, WPARAM keys) {
@@ -291,16 +284,16 @@ void PickerTest::Click(int cell, WPARAM keys) {
     const LPARAM where = MAKELPARAM(at.x, at.y);
     SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON | keys, where);
     SendMessageA(window_, WM_LBUTTONUP, keys, where);
-    Pump(20);
+    Pump();
 }
 
 void PickerTest::Command(int id) {
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    Pump(20);
+    Pump();
 }
 
 Screenshot PickerTest::Shot(const std::string& name) {
-    Pump(50);
+    Pump();
     Screenshot shot = CaptureClient(window_);
     shot.WritePng(ScreenshotPath(name + ".png"));
     return shot;

@@ -81,8 +81,8 @@ class PickerTest : public ::testing::Test {
 
     HWND Connect(DWORD showFlags = 1);
     BOOL Disconnect();
-    // Lets the window process what is queued (paints included).
-    void Pump(DWORD milliseconds = 50);
+    // Lets the window process what is queued (paints included), until nothing is left.
+    void Pump();
     // A click on the picture area of a cell (0..8) with MK_CONTROL / MK_SHIFT bits.
     void Click(int cell, WPARAM keys = 0);
     void Command(int id);

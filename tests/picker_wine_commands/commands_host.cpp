@@ -1,6 +1,7 @@
 #include "tests/picker_wine_commands/commands_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "catalogue/make_thumbnail.h"
@@ -106,12 +107,18 @@ RemovedFiles::~RemovedFiles() {
     CloseHandle(stop_);
 }
 
-std::vector<std::string> RemovedFiles::Stop() {
+std::vector<std::string> RemovedFiles::Stop(std::size_t expected) {
     if (watcher_.joinable()) {
-        Sleep(300);  // reports of the last removals may still be on their way
+        {
+            // Reports of the last removals may still be on their way.
+            std::unique_lock lock(mutex_);
+            reported_.wait_for(lock, std::chrono::seconds(5),
+                               [&] { return names_.size() >= expected; });
+        }
         SetEvent(stop_);
         watcher_.join();
     }
+    std::lock_guard lock(mutex_);
     return names_;
 }
 
@@ -140,7 +147,9 @@ void RemovedFiles::Watch() {
                 char name[MAX_PATH] = {};
                 WideCharToMultiByte(CP_ACP, 0, info->FileName, wide, name, sizeof name - 1, nullptr,
                                     nullptr);
+                std::lock_guard lock(mutex_);
                 names_.emplace_back(name);
+                reported_.notify_all();
             }
             if (info->NextEntryOffset == 0)
                 break;

@@ -53,7 +53,7 @@ TEST_F(PickerDelete, ThreeSelectedPicturesGoInCatalogueOrder) {
 
     EXPECT_EQ(DeleteEscapes(logBefore), 3u);
     std::vector<std::string> pictures;
-    for (const std::string& file : removed.Stop()) {
+    for (const std::string& file : removed.Stop(6)) {  // picture and thumbnail files
         if (file.size() == 12 && file[0] == 'S')
             pictures.push_back(file.substr(0, 8));
     }

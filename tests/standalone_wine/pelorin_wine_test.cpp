@@ -23,6 +23,7 @@
 #include "standalone/automation_ids.h"
 #include "tests/standalone_wine/pelorin_windows.h"
 #include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/message_boxes.h"
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/screenshot.h"
@@ -86,6 +87,8 @@ class UserStart {
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return run_.Finish();
     }
+    // Waits for the copy to end by itself.
+    RunResult Finish() { return run_.Finish(); }
     DWORD ProcessId() const { return run_.ProcessId(); }
 
   private:
@@ -163,21 +166,22 @@ TEST(PelorinBrowser, OpensOnAUsbCardShowingTheGrid) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1004)));
     for (int id : {1007, 1010, 1011})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << "control " << id;
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    Sleep(200);
-    const Screenshot shot = CaptureClient(dialog);
-    shot.WritePng(ScreenshotPath("pelorin-card.png"));
-    // Nine cells, each with a picture in its frame and a green label below.
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const int x = 14 + 120 * column;
-            const int y = 14 + 130 * row;
-            EXPECT_GT(DistinctColours(shot, RECT{x + 10, y + 25, x + 90, y + 80}), 50)
-                << "picture " << row << "," << column;
-            EXPECT_GT(shot.Count(RECT{x, y + 104, x + 110, y + 130}, Rgb{0, 225, 0}), 20)
-                << "label " << row << "," << column;
+    // Nine cells, each with a picture in its frame and a green label below it.
+    const auto gridDrawn = [](const Screenshot& shot) {
+        for (int cell = 0; cell < kGridCells; ++cell) {
+            const POINT label = LabelCorner(cell);
+            if (DistinctColours(shot, PictureArea(cell)) <= 50 ||
+                shot.Count(RECT{label.x, label.y, label.x + 100, label.y + 16}, Rgb{0, 225, 0}) <=
+                    20)
+                return false;
         }
-    }
+        return true;
+    };
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Screenshot shot;
+    // Another process paints it: wait until the screen shows the grid.
+    EXPECT_TRUE(WaitFor([&] { return gridDrawn(shot = CaptureClient(dialog)); }, kWindowMs));
+    shot.WritePng(ScreenshotPath("pelorin-card.png"));
     EXPECT_FALSE(start.Close().timedOut);
 }
 
