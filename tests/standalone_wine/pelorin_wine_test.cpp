@@ -211,6 +211,32 @@ TEST(PelorinShell, AboutBoxFromTheSystemMenu) {
     EXPECT_FALSE(start.Close().timedOut);
 }
 
+// Without a client holding it, Enter, Escape and EXIT each end the program (the close
+// button is the way every other test ends it).
+TEST(PelorinShell, EnterEscapeAndExitEndTheProgramNobodyHolds) {
+    const struct {
+        const char* name;
+        WPARAM command;
+    } paths[] = {
+        {"Enter", MAKEWPARAM(IDOK, BN_CLICKED)},
+        {"Escape", MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"EXIT", MAKEWPARAM(1009, BN_CLICKED)},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        UserStart start("", kNoCamera);
+        ASSERT_EQ(start.AnswerStartUpMessage().size(), 1u);
+        HWND dialog = start.Dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitForVisibility(dialog, true, kWindowMs));
+        PostMessageA(dialog, WM_COMMAND, path.command, 0);
+        EXPECT_TRUE(WaitForProcessEnd(start.ProcessId(), kEndMs));
+        const RunResult result = start.Finish();
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u);
+    }
+}
+
 // One reference to a client object, released at the end of its scope (or earlier).
 class ClientObject {
   public:
