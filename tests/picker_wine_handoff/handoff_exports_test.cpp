@@ -54,6 +54,22 @@ class HandOff : public PickerTest {
         return enabled;
     }
 
+    // Two card pictures copied into `folder`, the folder made the current one by saving
+    // a third picture into it, and loaded: the catalogue holds its three files, whose
+    // names come back sorted (the order the load lists them in here).
+    std::vector<std::string> LoadFolderOfThree(const TempFolder& folder) {
+        CopyFileA(CardFile(1).c_str(), (folder / "A.jpg").c_str(), FALSE);
+        CopyFileA(CardFile(2).c_str(), (folder / "B.jpg").c_str(), FALSE);
+        Click(0);
+        {
+            ThreadFolderBrowserAnswerer browser(folder.Path());
+            Command(1007);
+            EXPECT_EQ(browser.answered(), 1);
+        }
+        Command(1005);
+        return FileNames(folder.Path());
+    }
+
     // Selects the pictures in these cells of the page shown (control clicks).
     void Select(std::initializer_list<int> cells) {
         for (int cell : cells)
@@ -415,18 +431,8 @@ TEST_F(HandOff, FolderPicturesAreDecodedFromTheirFiles) {
     UseUsbCard(3);
     ASSERT_NE(ConnectAsDataSource(), nullptr);
     TempFolder folder("handoff_folder");
-    CopyFileA(CardFile(1).c_str(), (folder / "A.jpg").c_str(), FALSE);
-    CopyFileA(CardFile(2).c_str(), (folder / "B.jpg").c_str(), FALSE);
-    // The folder load reads the current folder, which a save sets.
-    Click(0);
-    {
-        ThreadFolderBrowserAnswerer browser(folder.Path());
-        Command(1007);
-        ASSERT_EQ(browser.answered(), 1);
-    }
-    const std::vector<std::string> files = FileNames(folder.Path());
+    const std::vector<std::string> files = LoadFolderOfThree(folder);
     ASSERT_EQ(files.size(), 3u);
-    Command(1005);
     Command(1014);
     const int escapes = Escapes();
     Command(1001);
@@ -452,17 +458,8 @@ TEST_F(HandOff, FolderPictureGoneOrBrokenSinceTheLoadIsRefused) {
     UseUsbCard(3);
     ASSERT_NE(ConnectAsDataSource(), nullptr);
     TempFolder folder("handoff_folder_broken");
-    CopyFileA(CardFile(1).c_str(), (folder / "A.jpg").c_str(), FALSE);
-    CopyFileA(CardFile(2).c_str(), (folder / "B.jpg").c_str(), FALSE);
-    Click(0);
-    {
-        ThreadFolderBrowserAnswerer browser(folder.Path());
-        Command(1007);
-        ASSERT_EQ(browser.answered(), 1);
-    }
-    const std::vector<std::string> files = FileNames(folder.Path());
+    const std::vector<std::string> files = LoadFolderOfThree(folder);
     ASSERT_EQ(files.size(), 3u);  // A.jpg, B.jpg and the picture saved
-    Command(1005);
     Command(1014);
     ASSERT_TRUE(DeleteFileA((folder / "A.jpg").c_str()));
     ASSERT_TRUE(WriteText(folder / "B.jpg", "not a picture"));

@@ -1,5 +1,6 @@
 // CPelorinDlg in the test's own process, where its system menu and icons can be read
-// directly (another process gets no system menu under Wine).
+// directly (another process gets no system menu under Wine), its minimised look is on
+// this process's screen, and the automation object can be made by its class factory.
 
 #include "standalone/pelorin_dlg.h"
 
@@ -157,17 +158,23 @@ class CountingHost : public AutomationHost {
     CPelorinDlg* dialog_;
 };
 
+// An object made by the factory as a client's request makes it, with its one reference.
+CPelorinDlgAutoProxy* CreateObject(CPelorinClassFactory& factory) {
+    IDispatch* object = nullptr;
+    if (factory.CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object)) != S_OK)
+        return nullptr;
+    return static_cast<CPelorinDlgAutoProxy*>(object);
+}
+
 // An object made by the class factory attaches to the main dialog and locks the program
 // while a client holds it: closing then only hides the dialog. The last release
 // unlocks, and closing may end the program again.
 TEST_F(PelorinDialog, AnObjectFromTheFactoryHoldsTheDialogUntilReleased) {
     CountingHost host(dialog_.get());
     CPelorinClassFactory factory(host);
-    IDispatch* object = nullptr;
-    ASSERT_EQ(factory.CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object)),
-              S_OK);
+    CPelorinDlgAutoProxy* object = CreateObject(factory);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(static_cast<CPelorinDlgAutoProxy*>(object)->dialog(), dialog_.get());
+    EXPECT_EQ(object->dialog(), dialog_.get());
     EXPECT_EQ(host.locks, 1);
     ASSERT_TRUE(IsWindowVisible(window()));
     SendMessageA(window(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -186,11 +193,10 @@ TEST_F(PelorinDialog, AnObjectFromTheFactoryHoldsTheDialogUntilReleased) {
 TEST_F(PelorinDialog, AnObjectOutlivingTheDialogForgetsIt) {
     CountingHost host(dialog_.get());
     CPelorinClassFactory factory(host);
-    IDispatch* object = nullptr;
-    ASSERT_EQ(factory.CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object)),
-              S_OK);
+    CPelorinDlgAutoProxy* object = CreateObject(factory);
+    ASSERT_NE(object, nullptr);
     dialog_.reset();
-    EXPECT_EQ(static_cast<CPelorinDlgAutoProxy*>(object)->dialog(), nullptr);
+    EXPECT_EQ(object->dialog(), nullptr);
     EXPECT_EQ(object->Release(), 0u);
     EXPECT_EQ(host.locks, 0);
 }

@@ -1,6 +1,7 @@
 // Pelorin.exe under wine64, driven the way a user and an automation client drive it:
 // started with and without the option words, closed by every path while a client
-// holds it, its about box, its minimised icon, and the browser on a USB card.
+// holds it and while none does, its about box, and the browser on a USB card. (Its
+// minimised icon is pelorin_dialog_test's.)
 
 #include <windows.h>
 
