@@ -4,21 +4,19 @@
 #include "browser/browser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "browser/labels.h"
 
 namespace vx {
 
 Browser::Browser(const BrowserConfig& config, const BrowserPlatform& platform)
-    : config_(config), platform_(platform), view_(platform.view) {
-    MakeLink();
-}
+    : config_(config), platform_(platform), view_(platform.view), link_(MakeLink()) {}
 
 Browser::~Browser() = default;
 
-void Browser::MakeLink() {
-    link_.reset();  // the old link closes its port and releases its device first
-    link_ = std::make_unique<CameraLink>(CameraEnvironment{
+std::shared_ptr<CameraLink> Browser::MakeLink() {
+    return std::make_shared<CameraLink>(CameraEnvironment{
         .stillImage = platform_.stillImage,
         .serialPorts = config_.serialTransport ? platform_.serialPorts : nullptr,
         .clock = platform_.clock,
@@ -27,28 +25,52 @@ void Browser::MakeLink() {
     });
 }
 
-Browser::Busy::~Busy() {
-    if (--browser_.busy_ == 0 && browser_.linkResetDue_)
-        browser_.ResetLink();
+Browser::RunningCommand::RunningCommand(Browser& browser)
+    : browser_(browser),
+      link_(browser.link_),
+      window_(browser.window_),
+      before_(std::exchange(browser.admitting_, Admitting::Nothing)) {}
+
+Browser::RunningCommand::~RunningCommand() {
+    // A new window has its own rule already.
+    if (windowStands())
+        browser_.admitting_ = before_;
 }
 
-void Browser::ResetLink() {
-    linkResetDue_ = false;
-    ForgetFetchedPicture();
-    MakeLink();
+std::optional<Browser::RunningCommand> Browser::Begin(Caller caller) {
+    const bool admitted =
+        admitting_ == Admitting::Anything ||
+        (admitting_ == Admitting::DataSourceCalls && caller == Caller::DataSource);
+    if (!admitted)
+        return std::nullopt;
+    return std::optional<RunningCommand>(std::in_place, *this);
+}
+
+bool Browser::Notify(std::uint16_t message, std::uint32_t data) {
+    const Admitting before = std::exchange(admitting_, Admitting::DataSourceCalls);
+    const std::uint64_t window = window_;
+    const bool reached = view_.NotifyDataSource(message, data);
+    if (window_ == window)
+        admitting_ = before;
+    return reached;
 }
 
 void Browser::StartUp() {
-    const Busy busy(*this);
-    if (link_->ChooseLinkAtStartUp())
-        DownloadFromCamera();
+    if (const std::optional<RunningCommand> command = Begin(Caller::Window))
+        StartUp(*command);
+}
+
+void Browser::StartUp(const RunningCommand& command) {
+    if (command.link().ChooseLinkAtStartUp() && command.windowStands())
+        DownloadFromCamera(command);
 }
 
 void Browser::WindowDestroyed() {
-    if (busy_ > 0)
-        linkResetDue_ = true;  // a call below is still using the link
-    else
-        ResetLink();
+    // Whatever still runs keeps its own link and stops at its next look.
+    ++window_;
+    admitting_ = Admitting::Anything;
+    link_ = MakeLink();
+    fetched_.reset();
     // A new window starts with a grid that takes clicks, whatever the last one was doing.
     gridInput_ = true;
     pressSlot_ = 0;
@@ -111,14 +133,14 @@ int Browser::HitTest(Point p) const {
 }
 
 void Browser::ButtonDown(Point p, HeldKeys keys) {
-    if (!gridInput_)
+    if (!gridInput_ || !idle())
         return;
     pressSlot_ = static_cast<std::uint8_t>(HitTest(p));
     pressKeys_ = keys;
 }
 
 void Browser::ButtonUp(Point p) {
-    if (!gridInput_)
+    if (!gridInput_ || !idle())
         return;
     // The click counts only where the button went down, with the keys held then.
     const int slot = pressSlot_;
@@ -174,27 +196,29 @@ void Browser::RepaintFrames() {
 }
 
 void Browser::Next() {
-    if (catalogue_.count() - catalogue_.position() > 8 && catalogue_.Forward(3)) {
+    if (idle() && catalogue_.count() - catalogue_.position() > 8 && catalogue_.Forward(3)) {
         RepaintGridArea();
         UpdatePageButtons();
     }
 }
 
 void Browser::Prev() {
-    if (catalogue_.Back(3)) {
+    if (idle() && catalogue_.Back(3)) {
         RepaintGridArea();
         UpdatePageButtons();
     }
 }
 
 void Browser::FirstRows() {
-    if (catalogue_.ToFirst()) {
+    if (idle() && catalogue_.ToFirst()) {
         RepaintGridArea();
         UpdatePageButtons();
     }
 }
 
 void Browser::LastRows() {
+    if (!idle())
+        return;
     bool moved = false;
     while (catalogue_.count() - catalogue_.position() > 8) {
         if (!catalogue_.Forward(3))

@@ -7,8 +7,12 @@
 //
 // Runs on the window's thread. Calls out through BrowserView may run modal loops
 // (message boxes, the folder picker, the data source) that dispatch further messages
-// back into the same object; every handler leaves its state consistent before such
-// a call.
+// back into the same object. One rule keeps that safe: while a command that talks to
+// the camera or the disk runs, every other command, grid click and picture call that
+// arrives is refused (it does nothing; a picture call returns its failure value). Only
+// the data source's calls from inside the READY and CLOSE notifications are let in, and
+// the window's own life: a window destroyed meanwhile leaves the running command on
+// the link it started with, and the command stops at its next look, touching nothing.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +22,7 @@
 
 #include "browser/browser_config.h"
 #include "browser/browser_view.h"
+#include "browser/fetched_picture.h"
 #include "browser/geometry.h"
 #include "camera/camera_link.h"
 #include "camera/clock.h"
@@ -71,8 +76,9 @@ class Browser {
     // --- window life ---
     // The start-up link choice, then the download from the camera or the start-up message.
     void StartUp();
-    // The window is gone: the picture buffer is released and the link reset, so the next
-    // window finds the camera afresh. The catalogue stays.
+    // The window is gone. The next window starts at once on a fresh link, taking
+    // commands, and finds the camera afresh; a call still running (inside a modal loop)
+    // keeps the old link until it ends. The catalogue stays.
     void WindowDestroyed();
 
     // --- buttons and paging state ---
@@ -105,6 +111,8 @@ class Browser {
     // --- hand-off to the data source ---
     void Acquire();
     void Exit();
+    // The data source's calls. Refused (null, none, false) while another command runs,
+    // except from inside the READY and CLOSE notifications.
     const BitmapInfoHeader* GetImageInfo();
     // A decoded picture the caller takes over, or none.
     std::optional<DibImage> GetImage();
@@ -114,9 +122,12 @@ class Browser {
     // --- state, read by the shell and by tests ---
     PictureCatalogue& catalogue() { return catalogue_; }
     const PictureCatalogue& catalogue() const { return catalogue_; }
+    // The link of the window that exists.
     CameraLink& link() { return *link_; }
     LinkMode linkMode() const { return link_->mode(); }
     bool gridInput() const { return gridInput_; }
+    // No command is running: commands, clicks and picture calls are taken.
+    bool idle() const { return admitting_ == Admitting::Anything; }
     const std::string& folder() const { return folder_; }
     void SetFolder(std::string folder) { folder_ = std::move(folder); }
     std::span<const std::uint8_t> clickList() const {
@@ -130,42 +141,60 @@ class Browser {
     std::int32_t returnRow() const { return returnRow_; }
 
   private:
-    // Held by every call that may reach the camera link. The window can be destroyed
-    // from inside a modal loop of such a call (a message box, the folder picker, the data
-    // source); the link it is using is then reset only once the outermost call is over.
-    class Busy {
+    // Who may start a call now.
+    enum class Admitting { Anything, DataSourceCalls, Nothing };
+    enum class Caller { Window, DataSource };
+
+    // A command while it runs: it refuses every other arrival, keeps the link it started
+    // with, and knows the window it started in. After every call that may run a modal
+    // loop the command asks windowStands(); once its window is gone it stops at once,
+    // touching neither the catalogue nor the new window.
+    class RunningCommand {
       public:
-        explicit Busy(Browser& browser) : browser_(browser) { ++browser_.busy_; }
-        ~Busy();
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
+        explicit RunningCommand(Browser& browser);
+        ~RunningCommand();
+        RunningCommand(const RunningCommand&) = delete;
+        RunningCommand& operator=(const RunningCommand&) = delete;
+
+        CameraLink& link() const { return *link_; }
+        bool windowStands() const { return browser_.window_ == window_; }
 
       private:
         Browser& browser_;
+        std::shared_ptr<CameraLink> link_;
+        std::uint64_t window_;
+        Admitting before_;
     };
+    // The command, or none when it is refused.
+    std::optional<RunningCommand> Begin(Caller caller);
 
-    void MakeLink();
-    void ResetLink();
+    std::shared_ptr<CameraLink> MakeLink();
+    // One call into the data source, which may make its picture calls (and close or
+    // reconnect the window) from inside. False when it cannot be reached.
+    bool Notify(std::uint16_t message, std::uint32_t data);
+    // EXIT's work, also run by a command that must end the picker.
+    void RequestClose();
     void ClearClickList() { clickCount_ = 0; }
     void RemoveFromClickList(std::uint8_t index);
     void RepaintGridArea();
-    // The Exit command, when a download could not get memory.
-    void RunExitIfDue();
-    // The picture buffer no longer holds the bytes of a handed-over picture.
-    void ForgetFetchedPicture();
-    void SaveSelected(const std::string& chosenFolder);
-    // Fetches (once) and decodes the cursor's camera picture for the hand-off.
-    bool FetchCursorPicture();
-    std::optional<DibImage> HandOverCameraPicture();
-    std::optional<DibImage> HandOverFolderPicture();
+    void StartUp(const RunningCommand& command);
+    void DownloadFromCamera(const RunningCommand& command);
+    void SaveSelected(const RunningCommand& command, const std::string& chosenFolder);
+    // Fetches and decodes the cursor's camera picture for the hand-off; false when
+    // nothing was fetched or the window went meanwhile.
+    bool FetchCursorPicture(const RunningCommand& command);
+    std::optional<DibImage> HandOverCameraPicture(const RunningCommand& command);
+    std::optional<DibImage> HandOverFolderPicture(const RunningCommand& command);
 
     const BrowserConfig& config_;
     BrowserPlatform platform_;
     BrowserView& view_;
     PictureCatalogue catalogue_;
-    std::unique_ptr<CameraLink> link_;
-    int busy_ = 0;
-    bool linkResetDue_ = false;
+    // The window's link; a running command holds its own reference.
+    std::shared_ptr<CameraLink> link_;
+    Admitting admitting_ = Admitting::Anything;
+    // Counts windows: a command compares it with the one it started in.
+    std::uint64_t window_ = 0;
 
     bool gridInput_ = true;
     std::string folder_ = "C:\\WINDOWS\\TWAIN_32\\VX2917\\SAMPLE\\";
@@ -181,11 +210,8 @@ class Browser {
     std::int32_t handedOver_ = 0;
     std::int32_t returnRow_ = 0;
     std::int32_t handOutCount_ = 0;
-    // The cursor picture as fetched and decoded for the hand-off: whose it is, and the
-    // decoded bitmap while GetImage has not taken it yet.
-    const PictureEntry* fetchedEntry_ = nullptr;  // the entry the last fetch was for
-    bool fetchedBytes_ = false;                   // and whether it brought its bytes
-    std::optional<DibImage> decoded_;
+    // The last camera picture fetched for the hand-off.
+    std::optional<FetchedPicture> fetched_;
 };
 
 }  // namespace vx

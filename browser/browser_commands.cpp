@@ -7,42 +7,47 @@
 #include "browser/browser.h"
 #include "browser/labels.h"
 #include "browser/messages.h"
+#include "camera/constants.h"
+#include "browser/save_target.h"
 
 namespace vx {
 
 void Browser::OpenUsbLink() {
-    const Busy busy(*this);
-    ForgetFetchedPicture();
-    link_->OpenUsbLink();
+    if (const std::optional<RunningCommand> command = Begin(Caller::Window))
+        command->link().OpenUsbLink();
 }
 
 void Browser::OpenSerialLink() {
-    const Busy busy(*this);
-    ForgetFetchedPicture();
-    link_->OpenSerialLink();
-}
-
-void Browser::RunExitIfDue() {
-    if (link_->TakeExitRequest())
-        Exit();
+    if (const std::optional<RunningCommand> command = Begin(Caller::Window))
+        command->link().OpenSerialLink();
 }
 
 void Browser::DownloadFromCamera() {
-    const Busy busy(*this);
+    if (const std::optional<RunningCommand> command = Begin(Caller::Window))
+        DownloadFromCamera(*command);
+}
+
+void Browser::DownloadFromCamera(const RunningCommand& command) {
     ClearClickList();
+    CameraLink& link = command.link();
     // The stand-alone program lists over USB only.
-    if (!config_.serialTransport && link_->mode() != LinkMode::Usb)
+    if (!config_.serialTransport && link.mode() != LinkMode::Usb)
         return;
     if (config_.waitCursor)
         view_.BeginWaitCursor();
-    ForgetFetchedPicture();
+    struct WaitCursorEnd {
+        BrowserView& view;
+        bool shown;
+        ~WaitCursorEnd() {
+            if (shown)
+                view.EndWaitCursor();
+        }
+    } waitCursorEnd{view_, config_.waitCursor};
+
     PictureList pictures;
-    const std::int32_t count = link_->ListPictures(pictures);
-    if (count <= 0) {
-        if (config_.waitCursor)
-            view_.EndWaitCursor();
+    const std::int32_t count = link.ListPictures(pictures);
+    if (count <= 0 || !command.windowStands())
         return;
-    }
 
     std::unique_ptr<Progress> progress = view_.CreateProgress();
     progress->SetRange(1, count);
@@ -54,13 +59,21 @@ void Browser::DownloadFromCamera() {
         if (k > count)
             break;
         progress->SetText(FormatProgress(k, count));
-        if (link_->FetchThumbnail(node))
+        // Fetched, then decoded into the catalogue only while the window still stands.
+        const Download thumbnail =
+            link.ReadPicture(std::string_view(node.thumbnailName.data(), node.thumbnailName.size()),
+                             THUMBNAIL_READ_SIZE, nullptr);
+        if (!command.windowStands())
+            return;
+        if (!thumbnail.empty() && !link.AddThumbnail(thumbnail.bytes(), node))
             corrupted = true;
         progress->StepIt();
         ++k;
-        if (link_->TakeExitRequest()) {
+        if (link.TakeExitRequest()) {
             // Out of memory: nothing more can be downloaded.
-            Exit();
+            RequestClose();
+            if (!command.windowStands())
+                return;
             break;
         }
     }
@@ -68,28 +81,39 @@ void Browser::DownloadFromCamera() {
     catalogue_.ToFirst();
     if (catalogue_.count() > kGridCells)
         UpdatePageButtons();
-    if (corrupted)
+    if (corrupted) {
         view_.ShowMessage(kTextCorruptedThumbnails);
+        if (!command.windowStands())
+            return;
+    }
     RepaintGridArea();
-    if (config_.waitCursor)
-        view_.EndWaitCursor();
 }
 
 void Browser::SaveToFolder() {
-    const Busy busy(*this);
+    const std::optional<RunningCommand> command = Begin(Caller::Window);
+    if (!command)
+        return;
     ClearClickList();
     if (catalogue_.CountSelected() == 0) {
         view_.ShowMessage(kTextSelectFirst);
         return;
     }
-    if (std::optional<std::string> chosen = view_.PickFolder()) {
-        EnableCommandControls(false);
+    // The folder browser has no owner, so the window stays usable while it is open: its
+    // buttons and the grid go off first.
+    EnableCommandControls(false);
+    const std::optional<std::string> chosen = view_.PickFolder();
+    if (!command->windowStands())
+        return;
+    if (chosen) {
         // The folder load searches the current folder by appending the pattern, so it
         // keeps the separator the picker's answer lacks: a later load lists this folder.
         folder_ = TargetFolder(*chosen);
-        SaveSelected(folder_);
-        EnableCommandControls(true);
+        const std::string target = folder_;  // the save's own, whatever changes meanwhile
+        SaveSelected(*command, target);
+        if (!command->windowStands())
+            return;
     }
+    EnableCommandControls(true);
     // Every save, a cancelled one too, ends on the first row with nothing selected.
     catalogue_.ToFirst();
     ClearClickList();
@@ -98,40 +122,58 @@ void Browser::SaveToFolder() {
     view_.InvalidateAll(true);
 }
 
-void Browser::SaveSelected(const std::string& targetFolder) {
+void Browser::SaveSelected(const RunningCommand& command, const std::string& targetFolder) {
     std::unique_ptr<Progress> progress = view_.CreateProgress();
     std::string notSaved;
     const std::int32_t count = catalogue_.CountSelected();
     catalogue_.ToFirstSelected();
-    ForgetFetchedPicture();  // downloads replace the picture buffer
+    std::string refused;
     for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
         const std::string name = catalogue_.GetName() != nullptr ? catalogue_.GetName() : "";
         const bool fromCamera = catalogue_.GetThumbnailSize() != 0;
+        // Only a plain file directly inside the chosen folder; any other name is left
+        // out, and the rest of the save goes on.
+        const std::optional<std::string> target =
+            SaveTarget(targetFolder, SavedFileName(name, fromCamera));
+        if (!target || !platform_.files.IsFileInFolder(*target, targetFolder)) {
+            refused += name + "\n";
+            continue;
+        }
+        const std::string& path = *target;
         BrowserFiles::WriteResult written;
-        std::string path;
         if (fromCamera) {
-            path = SavedPicturePath(targetFolder, name);
-            const std::uint32_t size = catalogue_.GetPictureSize();
-            PictureBytes bytes = link_->ReadPicture(name, size, progress.get());
-            if (link_->TakeExitRequest()) {
-                Exit();
+            // The save's own bytes: nothing that runs inside the overwrite question can
+            // replace or free them.
+            const Download bytes =
+                command.link().ReadPicture(name, catalogue_.GetPictureSize(), progress.get());
+            if (!command.windowStands())
+                return;
+            if (command.link().TakeExitRequest()) {
+                RequestClose();
                 return;
             }
             if (bytes.empty()) {
                 notSaved += name + "\n";
                 continue;
             }
-            if (platform_.files.Exists(path) &&
-                !view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question))
-                continue;
-            written = platform_.files.WriteWhole(
-                path, bytes.first(std::min<std::size_t>(size, bytes.size())));
+            if (platform_.files.Exists(path)) {
+                const bool overwrite =
+                    view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
+                if (!command.windowStands())
+                    return;
+                if (!overwrite)
+                    continue;
+            }
+            written = platform_.files.WriteWhole(path, bytes.bytes());
         } else {
-            // A picture from a folder keeps its own file name.
-            path = targetFolder + std::string(FileNameOf(name));
-            if (platform_.files.Exists(path) &&
-                !view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question))
-                continue;
+            if (platform_.files.Exists(path)) {
+                const bool overwrite =
+                    view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
+                if (!command.windowStands())
+                    return;
+                if (!overwrite)
+                    continue;
+            }
             written = platform_.files.CopyWhole(name, path);
         }
         if (written == BrowserFiles::WriteResult::Failed) {
@@ -139,42 +181,60 @@ void Browser::SaveSelected(const std::string& targetFolder) {
             break;
         }
     }
-    if (!notSaved.empty())
-        view_.ShowMessage(FormatNotSaved(notSaved));
+    if ((!notSaved.empty() || !refused.empty()) && command.windowStands())
+        view_.ShowMessage(FormatNotSaved(notSaved, refused));
 }
 
 void Browser::DeleteSelected() {
-    const Busy busy(*this);
+    const std::optional<RunningCommand> command = Begin(Caller::Window);
+    if (!command)
+        return;
     ClearClickList();
     const std::int32_t count = catalogue_.CountSelected();
     if (count == 0) {
         view_.ShowMessage(kTextSelectFirst);
         return;
     }
-    if (!view_.AskYesNo(FormatDeleteQuestion(count), BrowserView::Icon::Question))
+    const bool confirmed = view_.AskYesNo(FormatDeleteQuestion(count), BrowserView::Icon::Question);
+    if (!confirmed || !command->windowStands())
         return;
-    catalogue_.ToFirstSelected();
+    // Only what is selected goes: a walk that finds no selected picture where one
+    // should be ends the deletions.
+    if (!catalogue_.ToFirstSelected())
+        return;
     // The kind is decided once, by the first selected picture.
     const bool fromCamera = catalogue_.LookupThumbnailSize(catalogue_.GetName()) != 0;
-    ForgetFetchedPicture();
-    for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
-        const char* name = catalogue_.GetName();
-        if (name == nullptr)
+    std::string refused;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (catalogue_.GetName() == nullptr)
             break;
-        if (fromCamera)
-            link_->DeletePicture(name);
-        else
-            platform_.files.Delete(name);
+        // A copy: the messages a delete may show let anything run, a new catalogue too.
+        const std::string name = catalogue_.GetName();
+        // A card error shows its message.
+        const bool deleted =
+            fromCamera ? command->link().DeletePicture(name) : platform_.files.Delete(name);
+        if (!command->windowStands())
+            return;
+        // A picture the camera or the disk still holds keeps its entry (unselected).
+        if (!deleted) {
+            refused += name + "\n";
+            catalogue_.ToggleSelectedAt(0);
+        }
+        if (i + 1 < count && !catalogue_.ToNextSelected())
+            break;
     }
-    // Every selected entry goes, whether its deletion worked or not.
     if (catalogue_.RemoveSelected()) {
         catalogue_.ToFirst();
         UpdatePageButtons();
         RepaintGridArea();
     }
+    if (!refused.empty())
+        view_.ShowMessage(FormatNotDeleted(refused));
 }
 
 void Browser::SelectAll() {
+    if (!idle())
+        return;
     ClearClickList();
     const int cells = std::min<std::int32_t>(catalogue_.count(), kGridCells);
     for (int i = 0; i < cells; ++i)
@@ -183,7 +243,9 @@ void Browser::SelectAll() {
 }
 
 void Browser::LoadFolder() {
-    const Busy busy(*this);
+    const std::optional<RunningCommand> command = Begin(Caller::Window);
+    if (!command)
+        return;
     const std::vector<std::string> files = platform_.files.FindJpegFiles(folder_);
     if (files.empty())
         return;
@@ -192,12 +254,13 @@ void Browser::LoadFolder() {
     progress->SetRange(0, total);
     progress->SetStep(1);
     progress->Show();
-    ForgetFetchedPicture();
     catalogue_.RemoveAll();
     std::int32_t k = 1;
     for (const std::string& file : files) {
         // A file that does not decode is reported by the link and left out.
-        link_->AddFolderPicture(folder_ + file);
+        command->link().AddFolderPicture(folder_ + file);
+        if (!command->windowStands())
+            return;
         // The grid fills while the load goes on.
         if (k <= kGridCells) {
             catalogue_.ToFirst();

@@ -6,6 +6,7 @@
 // A second image call for the same picture decodes the kept bytes again.
 
 #include <algorithm>
+#include <utility>
 
 #include "browser/browser.h"
 #include "browser/messages.h"
@@ -17,14 +18,10 @@ constexpr std::int32_t kMaxCursorMove = 255;
 
 }  // namespace
 
-void Browser::ForgetFetchedPicture() {
-    fetchedEntry_ = nullptr;
-    fetchedBytes_ = false;
-    decoded_.reset();
-}
-
 void Browser::Acquire() {
-    const Busy busy(*this);
+    const std::optional<RunningCommand> command = Begin(Caller::Window);
+    if (!command)
+        return;
     ClearClickList();
     infoPending_ = true;
     handedOver_ = 0;
@@ -34,120 +31,146 @@ void Browser::Acquire() {
         view_.ShowMessage(kTextSelectFirst);
         return;
     }
-    if (count > kMaxQuietAcquire &&
-        !view_.AskYesNo(kTextTooManyForDataSource, BrowserView::Icon::Exclamation))
-        return;
+    if (count > kMaxQuietAcquire) {
+        const bool goOn = view_.AskYesNo(kTextTooManyForDataSource, BrowserView::Icon::Exclamation);
+        if (!goOn || !command->windowStands())
+            return;
+    }
     catalogue_.ToFirstSelected();
     acquireCount_ = static_cast<std::uint16_t>(count);
     // A transfer abandoned half-way must not make this one stop early.
     handOutCount_ = 0;
     EnableCommandControls(false);
-    // The data source may call back into the exports, and even close the window,
+    // The data source may call back into the picture calls, and even close the window,
     // before this returns: everything is set already.
-    if (!view_.NotifyDataSource(MSG_PICKER_READY, static_cast<std::uint32_t>(count))) {
-        view_.ShowMessage(kTextNoDataSource);
-        // Nobody else could ever close the picker: give the user the buttons back, on
-        // the page that was shown. The grid is drawn and clicked from the cursor, which
-        // went to the first selected picture above. Moves take 8 bits: a far row is
-        // reached in steps.
-        catalogue_.ToFirst();
-        for (std::int32_t left = returnRow_; left > 0; left -= kMaxCursorMove)
-            catalogue_.Forward(static_cast<unsigned>(std::min(left, kMaxCursorMove)));
-        EnableCommandControls(true);
-        UpdatePageButtons();
-    }
+    const bool reached = Notify(MSG_PICKER_READY, static_cast<std::uint32_t>(count));
+    if (reached || !command->windowStands())
+        return;
+    view_.ShowMessage(kTextNoDataSource);
+    if (!command->windowStands())
+        return;
+    // Nobody else could ever close the picker: give the user the buttons back, on the
+    // page that was shown. The grid is drawn and clicked from the cursor, which went to
+    // the first selected picture above. Moves take 8 bits: a far row is reached in steps.
+    catalogue_.ToFirst();
+    for (std::int32_t left = returnRow_; left > 0; left -= kMaxCursorMove)
+        catalogue_.Forward(static_cast<unsigned>(std::min(left, kMaxCursorMove)));
+    EnableCommandControls(true);
+    UpdatePageButtons();
 }
 
 void Browser::Exit() {
-    const Busy busy(*this);
+    if (idle())
+        RequestClose();
+}
+
+void Browser::RequestClose() {
     ClearClickList();
     if (!config_.handsOff) {
         view_.CloseProgram();
         return;
     }
-    if (!view_.NotifyDataSource(MSG_PICKER_CLOSE, 0))
+    if (!Notify(MSG_PICKER_CLOSE, 0))
         view_.ShowMessage(kTextNoDataSource);
 }
 
-bool Browser::FetchCursorPicture() {
-    ForgetFetchedPicture();
-    const char* name = catalogue_.GetName();
-    if (name == nullptr)
+bool Browser::FetchCursorPicture(const RunningCommand& command) {
+    fetched_.reset();  // one picture's bytes in memory at a time
+    if (catalogue_.GetName() == nullptr)
         return false;
+    // A copy: the download's messages may let the entry go.
+    const std::string name = catalogue_.GetName();
     std::unique_ptr<Progress> progress = view_.CreateProgress();
-    const PictureBytes bytes =
-        link_->ReadPicture(name, catalogue_.GetPictureSize(), progress.get());
+    Download bytes = command.link().ReadPicture(name, catalogue_.GetPictureSize(), progress.get());
     progress.reset();
-    fetchedEntry_ = catalogue_.cursor();
-    if (link_->TakeExitRequest()) {
-        Exit();
+    if (!command.windowStands())
+        return false;
+    // Kept also when it brought nothing: the image call then does not ask again.
+    fetched_.emplace(catalogue_, std::move(bytes));
+    if (command.link().TakeExitRequest()) {
+        RequestClose();
         return false;
     }
-    if (bytes.empty())
+    if (fetched_->bytes().empty())
         return false;
-    fetchedBytes_ = true;
-    decoded_ = link_->DecodePicture(bytes, catalogue_.GetPictureSize());
+    fetched_->KeepDecoded(
+        command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize()));
     return true;
 }
 
 const BitmapInfoHeader* Browser::GetImageInfo() {
-    const Busy busy(*this);
-    if (catalogue_.cursor() == nullptr)
+    const std::optional<RunningCommand> command = Begin(Caller::DataSource);
+    if (!command || catalogue_.cursor() == nullptr)
         return nullptr;
     if (infoPending_) {
         infoPending_ = false;
         // A folder picture's header is known from its load; a camera picture is
         // fetched over whichever link is open.
-        if (catalogue_.GetThumbnailSize() != 0)
-            FetchCursorPicture();
+        if (catalogue_.GetThumbnailSize() != 0) {
+            FetchCursorPicture(*command);
+            if (!command->windowStands())
+                return nullptr;
+        }
     }
     return catalogue_.GetPictureInfo();
 }
 
 bool Browser::ToNextSelectedImage() {
+    if (!Begin(Caller::DataSource))
+        return false;
     infoPending_ = true;
-    decoded_.reset();
-    return catalogue_.ToNextSelected();
+    if (!catalogue_.ToNextSelected())
+        return false;
+    fetched_.reset();  // handed over: its memory goes before the next fetch
+    return true;
 }
 
 bool Browser::ToFirstImage() {
+    if (!Begin(Caller::DataSource))
+        return false;
     catalogue_.ToFirst();
     // Cursor moves take 8 bits: a row beyond 255 wraps.
     return catalogue_.Forward(static_cast<unsigned>(returnRow_));
 }
 
 std::optional<DibImage> Browser::GetImage() {
-    const Busy busy(*this);
+    const std::optional<RunningCommand> command = Begin(Caller::DataSource);
+    if (!command)
+        return std::nullopt;
     const std::int32_t count = acquireCount_;
     if (count == 0 || handOutCount_ == count || catalogue_.cursor() == nullptr)
         return std::nullopt;
     ++handOutCount_;
     if (catalogue_.GetThumbnailSize() != 0)
-        return HandOverCameraPicture();
-    return HandOverFolderPicture();
+        return HandOverCameraPicture(*command);
+    return HandOverFolderPicture(*command);
 }
 
-std::optional<DibImage> Browser::HandOverFolderPicture() {
-    std::optional<DibImage> image = link_->DecodeFolderPicture(catalogue_.GetName());
+std::optional<DibImage> Browser::HandOverFolderPicture(const RunningCommand& command) {
+    std::optional<DibImage> image = command.link().DecodeFolderPicture(catalogue_.GetName());
+    if (!command.windowStands())
+        return image;  // the caller's, whatever became of the window
     if (acquireCount_ == handOutCount_)
         handOutCount_ = 0;
     return image;
 }
 
-std::optional<DibImage> Browser::HandOverCameraPicture() {
+std::optional<DibImage> Browser::HandOverCameraPicture(const RunningCommand& command) {
     // Only bytes fetched for this very picture are handed over; anything else is
     // fetched now (or the hand-off fails cleanly).
-    if (fetchedEntry_ != catalogue_.cursor())
-        FetchCursorPicture();
-    if (!fetchedBytes_)
+    if (!fetched_ || !fetched_->IsOfCursor(catalogue_))
+        FetchCursorPicture(command);
+    if (!command.windowStands())
         return std::nullopt;
-    std::optional<DibImage> image;
-    if (decoded_) {
-        image = std::move(decoded_);
-        decoded_.reset();
-    } else {
-        image = link_->DecodePicture(link_->pictureBuffer(), catalogue_.GetPictureSize());
+    if (!fetched_ || fetched_->bytes().empty()) {
+        // The camera could not bring the file whole: it is damaged on the card.
+        if (command.link().lastDownloadBroken())
+            view_.ShowMessage(kTextCorruptedPicture);
+        return std::nullopt;
     }
+    std::optional<DibImage> image = fetched_->TakeDecoded();
+    if (!image)  // taken by an earlier image call, or it did not decode
+        image = command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize());
     if (!image) {
         view_.ShowMessage(kTextCorruptedPicture);
         return std::nullopt;
@@ -157,7 +180,7 @@ std::optional<DibImage> Browser::HandOverCameraPicture() {
     ++handedOver_;
     if (handedOver_ == catalogue_.CountSelected()) {
         view_.InvalidateAll(true);
-        Exit();
+        RequestClose();
     }
     return image;
 }

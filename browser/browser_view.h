@@ -52,6 +52,10 @@ class BrowserFiles {
 
     virtual ~BrowserFiles() = default;
     virtual bool Exists(const std::string& path) = 0;
+    // True when the platform resolves `path` to a file directly inside `folder` (which
+    // ends with its separator) that is neither a folder nor a device: the only kind of
+    // place a save writes to.
+    virtual bool IsFileInFolder(const std::string& path, const std::string& folder) = 0;
     // Writes the whole file under a temporary name beside it and renames it over
     // `path` only when complete; on failure nothing is left behind and an existing
     // file is untouched.

@@ -40,13 +40,6 @@ std::string TargetFolder(std::string_view chosen) {
     return folder;
 }
 
-std::string SavedPicturePath(std::string_view targetFolder, std::string_view pictureName) {
-    std::string path(targetFolder);
-    path += pictureName;
-    path += ".jpg";
-    return path;
-}
-
 std::string_view FileNameOf(std::string_view path) {
     const auto slash = path.find_last_of("\\/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);

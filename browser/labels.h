@@ -19,9 +19,6 @@ std::string FolderStatusText(std::string_view path);
 // text is longer than 3 characters (a drive root such as "C:\" already ends with one).
 std::string TargetFolder(std::string_view chosen);
 
-// "%s%s.jpg": target folder, picture name, ".jpg".
-std::string SavedPicturePath(std::string_view targetFolder, std::string_view pictureName);
-
 // The part of a path after its last backslash or slash (the whole path without one).
 std::string_view FileNameOf(std::string_view path);
 

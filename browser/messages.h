@@ -19,8 +19,13 @@ std::string FormatOverwriteQuestion(const std::string& path);
 std::string FormatDeleteQuestion(int count);
 // "%d of %d"
 std::string FormatProgress(int done, int total);
-// What a save could not do: the pictures whose download yielded nothing.
-std::string FormatNotSaved(const std::string& names);
+// What a save could not do: the pictures whose download yielded nothing (or not the
+// whole file), and those that cannot be a file in the chosen folder (their name does not
+// allow it, or a folder stands in its place). Each list holds one name per line; an
+// empty list is left out.
+std::string FormatNotSaved(const std::string& notDownloaded, const std::string& refusedNames = {});
+// The pictures a delete could not remove from the camera or the disk.
+std::string FormatNotDeleted(const std::string& names);
 // A target file that could not be written.
 std::string FormatCannotWrite(const std::string& path);
 

@@ -1,10 +1,14 @@
 #pragma once
-// The one connection between a browser window and the camera: which transport is open,
-// the still-image objects or the serial port behind it, and the bytes of the last
-// download. Every camera operation is a member in a USB and a serial form, and one that
-// picks the form by mode(); callers use the latter.
+// The one connection between a browser window and the camera: which transport is open
+// and the still-image objects or the serial port behind it. Every camera operation is a
+// member in a USB and a serial form, and one that picks the form by mode(); callers use
+// the latter. Downloads hand their bytes to the caller (Download); the link keeps none.
 //
-// Everything runs on the window's thread and blocks it for the whole exchange.
+// Everything runs on the window's thread and blocks it for the whole exchange. An
+// exchange may show a message (a card error), whose modal loop can run anything, this
+// link's own commands included: each exchange holds the device or the port it started
+// on, so closing the link's port or releasing its device meanwhile frees nothing that
+// exchange still uses.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "camera/clock.h"
+#include "camera/download.h"
 #include "camera/records.h"
 #include "camera/serial_port.h"
 #include "camera/still_image.h"
@@ -39,13 +44,10 @@ struct CameraEnvironment {
     std::uint32_t maxDownloadBytes = 256u << 20;
 };
 
-// Bytes of a download, valid until the next download or the link's end; empty on failure.
-using PictureBytes = std::span<const std::uint8_t>;
-
 class CameraLink {
   public:
     explicit CameraLink(const CameraEnvironment& environment);
-    // Releases the picture buffer, closes the port, releases the USB objects.
+    // Closes the port and releases the USB objects (once no exchange holds them).
     ~CameraLink();
     CameraLink(const CameraLink&) = delete;
     CameraLink& operator=(const CameraLink&) = delete;
@@ -76,13 +78,25 @@ class CameraLink {
 
     // --- transfer, decoding and delete (transfer.cpp, transfer_usb.cpp,
     //     transfer_serial.cpp, thumbnail.cpp, decode_download.cpp, delete_picture.cpp) ---
-    // `name` is an 8-character file name; with a progress window it is also shown.
+    // Names: the operations that pick the transport take a picture's catalogue name
+    // (picture_names.h) and ask the camera for the bytes behind it; the transport forms
+    // take the camera's eight name bytes as they are. A progress window shows the
+    // catalogue name.
     // Over the open link: USB, or serial selection then read; nothing without a link.
-    PictureBytes ReadPicture(std::string_view name, std::uint32_t size, Progress* progress);
-    PictureBytes ReadPictureUsb(std::string_view name, std::uint32_t size, Progress* progress);
+    // Empty when the download failed.
+    Download ReadPicture(std::string_view name, std::uint32_t size, Progress* progress);
+    Download ReadCameraFile(const FileName8& file, std::uint32_t size, Progress* progress);
+    // A size above PICTURE_SIZE_MAX, or a file whose blocks keep arriving short or
+    // failing, is no download and marks the download broken (below).
+    Download ReadPictureUsb(std::string_view name, std::uint32_t size, Progress* progress);
     bool SelectPictureSerial(std::string_view name);
     // Reads the file selected just before.
-    PictureBytes ReadPictureSerial(std::string_view name, std::uint32_t size, Progress* progress);
+    Download ReadPictureSerial(std::string_view name, std::uint32_t size, Progress* progress);
+    // True when the last download reached the camera but could not bring the file
+    // whole: the picture is damaged on the card (or its size cannot be right). Its
+    // callers report it as such; other failures (no camera, a lock, the serial
+    // "Download Error!") are not marked.
+    bool lastDownloadBroken() const { return lastDownloadBroken_; }
     // True once after a download could not get memory (its message was shown): the
     // window then runs its Exit command, after the core has returned to it.
     bool TakeExitRequest();
@@ -106,10 +120,11 @@ class CameraLink {
     bool DecodeDownload(const std::uint8_t* data, std::uint32_t pictureSize, std::uint32_t readSize,
                         const std::string& name, bool toCatalogue, DibImage* out);
 
-    // Over the open link; false without one.
+    // Over the open link, by catalogue name; false without a link or when the camera
+    // refused.
     bool DeletePicture(std::string_view name);
     bool DeletePictureUsb(std::string_view name);
-    // Selects the named picture and deletes it; a card error is shown, yet counts as done.
+    // Selects the named picture and deletes it. A card error is shown and is a refusal.
     bool DeletePictureSerial(std::string_view name);
     // The same for the catalogue's cursor entry.
     bool DeletePictureSerial();
@@ -121,14 +136,17 @@ class CameraLink {
     bool portOpen() const { return port_ != nullptr; }
     // The last port tried, "COM1" or "COM2".
     const std::string& portName() const { return portName_; }
-    PictureBytes pictureBuffer() const;
 
   private:
     // Status byte of a serial reply that was not REPLY_DATA: shows its message.
-    void ShowStatusMessage(std::uint8_t status, bool unknownToo);
+    // True when it was one of the card errors.
+    bool ShowStatusMessage(std::uint8_t status, bool unknownToo);
+    // One USB block into `block` at `offset`, its rest asked for again while it
+    // arrives short; false when it does not arrive whole.
+    bool FetchUsbBlock(StillImageDevice& device, const FileName8& file,
+                       std::span<std::uint8_t> block, std::uint32_t offset, std::uint32_t length);
     // A zero-filled block of `size` bytes, or false when the memory is not to be had.
     bool AllocateDownload(std::vector<std::uint8_t>& block, std::uint64_t size) const;
-    void ReleasePictureBuffer();
     void ShowNoMemory();
 
     CameraEnvironment env_;
@@ -136,11 +154,11 @@ class CameraLink {
     std::unique_ptr<StillImage> stillImage_;
     // Shared with an open transaction bracket, so the bracket can always close.
     std::shared_ptr<StillImageDevice> device_;
-    std::unique_ptr<SerialPort> port_;
+    // Shared with a running serial exchange, as the device is with a USB bracket.
+    std::shared_ptr<SerialPort> port_;
     std::string portName_;
-    std::vector<std::uint8_t> pictureBuffer_;
-    std::uint32_t pictureSize_ = 0;
     bool exitRequested_ = false;
+    bool lastDownloadBroken_ = false;
 };
 
 }  // namespace vx

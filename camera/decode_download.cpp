@@ -7,6 +7,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
 #include "jpeg/jpeg_decoder.h"
 
@@ -51,6 +52,13 @@ bool CameraLink::DecodeDownload(const std::uint8_t* data, std::uint32_t pictureS
                                 std::uint32_t readSize, const std::string& name, bool toCatalogue,
                                 DibImage* out) {
     JpegDecoder decoder;
+    // A camera file declaring a frame far beyond the camera's own costs no memory.
+    if (readSize != 0) {
+        if (toCatalogue)
+            decoder.LimitFrame(THUMBNAIL_FRAME_MAX_WIDTH, THUMBNAIL_FRAME_MAX_HEIGHT);
+        else
+            decoder.LimitFrame(PICTURE_FRAME_MAX_SIDE, PICTURE_FRAME_MAX_SIDE);
+    }
     const std::uint8_t* pixels = nullptr;
     if (readSize == 0) {
         pixels = decoder.DecodeFile(name);

@@ -2,6 +2,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/picture_names.h"
 #include "camera/serial_io.h"
 #include "camera/usb_transaction.h"
 
@@ -20,11 +21,12 @@ bool CameraLink::DeletePictureUsb(std::string_view name) {
 }
 
 bool CameraLink::DeletePicture(std::string_view name) {
+    const FileName8 file = CameraFileName(name);
     switch (mode_) {
         case LinkMode::Usb:
-            return DeletePictureUsb(name);
+            return DeletePictureUsb(WireName(file));
         case LinkMode::Serial:
-            return DeletePictureSerial(name);
+            return DeletePictureSerial(WireName(file));
         case LinkMode::None:
             break;
     }
@@ -33,21 +35,21 @@ bool CameraLink::DeletePicture(std::string_view name) {
 
 bool CameraLink::DeletePictureSerial() {
     const char* name = env_.catalogue.GetName();
-    return name != nullptr && DeletePictureSerial(std::string_view(name));
+    return name != nullptr && DeletePictureSerial(WireName(CameraFileName(name)));
 }
 
 bool CameraLink::DeletePictureSerial(std::string_view name) {
+    const std::shared_ptr<SerialPort> held = port_;
     if (!SelectPictureSerial(name))
         return false;
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
     std::uint8_t byte = 0;
     SerialWriteByte(port, CMD_DELETE);
     if (!SerialReadByte(port, byte))
         return false;
     SerialReadByte(port, byte);  // no status: the acknowledgement is judged instead
-    // A card error is reported, yet the delete counts as done.
-    ShowStatusMessage(byte, false);
-    return true;
+    // A card error is reported, and the picture is still on the card.
+    return !ShowStatusMessage(byte, false);
 }
 
 }  // namespace vx

@@ -8,7 +8,6 @@ namespace vx {
 CameraLink::CameraLink(const CameraEnvironment& environment) : env_(environment) {}
 
 CameraLink::~CameraLink() {
-    ReleasePictureBuffer();
     CloseSerialPort();
     ReleaseUsbCamera();
 }

@@ -4,15 +4,17 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
 #include "camera/serial_io.h"
 
 namespace vx {
 
 std::int32_t CameraLink::ListPicturesSerial(PictureList& head) {
-    if (!port_)
+    const std::shared_ptr<SerialPort> held = port_;  // its messages may close the link's port
+    if (!held)
         return 0;
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
     env_.catalogue.RemoveAll();
     port.Purge(kPurgeAll);
 

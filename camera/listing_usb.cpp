@@ -5,6 +5,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/usb_transaction.h"
 #include "dib/little_endian.h"
 

@@ -22,6 +22,10 @@ using FileName8 = std::array<char, NAME_LENGTH>;
 FileName8 MakeFileName8(std::string_view name);
 // The name as a terminated string (stops at a zero byte).
 std::string ToString(const FileName8& name);
+// All eight bytes as they go to the camera, zero bytes included.
+inline std::string_view WireName(const FileName8& name) {
+    return {name.data(), name.size()};
+}
 
 // Input of ESC_DIR_BLOCK, ESC_FILE_BLOCK and ESC_DELETE_FILE, 24 bytes:
 //   0  4  reserved, 0

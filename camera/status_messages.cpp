@@ -6,22 +6,22 @@
 
 namespace vx {
 
-void CameraLink::ShowStatusMessage(std::uint8_t status, bool unknownToo) {
+bool CameraLink::ShowStatusMessage(std::uint8_t status, bool unknownToo) {
     switch (status) {
         case ERR_NO_CARD:
             env_.user.ShowMessage(kTextNoCard);
-            break;
+            return true;
         case ERR_CARD_FORMAT:
             env_.user.ShowMessage(kTextCardFormat);
-            break;
+            return true;
         case ERR_CARD_ACCESS:
             env_.user.ShowMessage(kTextCardAccess);
-            break;
+            return true;
         default:
             // The delete passes over bytes it does not know.
             if (unknownToo)
                 env_.user.ShowMessage(kTextUnknownProblem);
-            break;
+            return false;
     }
 }
 

@@ -6,22 +6,16 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/picture_names.h"
 
 namespace vx {
-namespace {
-
-std::string_view WireName(const FileName8& name) {
-    return {name.data(), name.size()};
-}
-
-}  // namespace
 
 bool CameraLink::FetchThumbnail(const PictureNode& node) {
-    const PictureBytes download =
-        ReadPicture(WireName(node.thumbnailName), THUMBNAIL_READ_SIZE, nullptr);
+    // The camera's own name bytes, whatever they are.
+    const Download download = ReadCameraFile(node.thumbnailName, THUMBNAIL_READ_SIZE, nullptr);
     if (download.empty())
         return false;
-    return !AddThumbnail(download, node);
+    return !AddThumbnail(download.bytes(), node);
 }
 
 bool CameraLink::AddThumbnail(PictureBytes download, const PictureNode& node) {
@@ -30,8 +24,9 @@ bool CameraLink::AddThumbnail(PictureBytes download, const PictureNode& node) {
         return false;
     const std::uint32_t readSize = static_cast<std::uint32_t>(
         std::min<std::size_t>(download.size(), std::numeric_limits<std::uint32_t>::max()));
-    return DecodeDownload(download.data(), node.pictureSize, readSize, ToString(node.pictureName),
-                          true, nullptr);
+    // The catalogue knows the picture by a name that is safe as a file name.
+    return DecodeDownload(download.data(), node.pictureSize, readSize,
+                          CatalogueName(node.pictureName), true, nullptr);
 }
 
 }  // namespace vx

@@ -6,16 +6,19 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "camera/limits.h"
 #include "camera/messages.h"
+#include "camera/picture_names.h"
 #include "camera/progress_shown.h"
 #include "camera/serial_io.h"
 
 namespace vx {
 
 bool CameraLink::SelectPictureSerial(std::string_view name) {
-    if (!port_)
+    const std::shared_ptr<SerialPort> held = port_;
+    if (!held)
         return false;
-    SerialPort& port = *port_;
+    SerialPort& port = *held;
     std::uint8_t ack = 0;
     if (!SerialWriteByte(port, CMD_SELECT) || !SerialReadByte(port, ack))
         return false;
@@ -30,13 +33,22 @@ bool CameraLink::SelectPictureSerial(std::string_view name) {
     return SerialReadByte(port, ack);
 }
 
-PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
-                                           Progress* progress) {
-    if (!port_)
+Download CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t size,
+                                       Progress* progress) {
+    lastDownloadBroken_ = false;
+    // Held for the whole download: its status messages may run anything, a command
+    // that closes this link's port included.
+    const std::shared_ptr<SerialPort> held = port_;
+    if (!held)
         return {};
     if (size == 0)
         return {};  // nothing to download is no download
-    SerialPort& port = *port_;
+    if (size > PICTURE_SIZE_MAX) {
+        lastDownloadBroken_ = true;
+        return {};
+    }
+    SerialPort& port = *held;
+    const std::string shownName = CatalogueName(MakeFileName8(name));
 
     // Blocks travel whole; the buffer holds them all and its first `size` bytes are the file.
     const std::uint32_t blocks = size / SERIAL_BLOCK_SIZE + (size % SERIAL_BLOCK_SIZE != 0);
@@ -89,7 +101,7 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
         if (progress) {
             progress->StepIt();
             const std::uint64_t percent = std::uint64_t{100} * k / blocks;
-            progress->SetText(std::to_string(percent) + "% of " + std::string(name));
+            progress->SetText(std::to_string(percent) + "% of " + shownName);
         }
         if (byte != REPLY_BLOCK_END) {
             ++failures;
@@ -104,10 +116,7 @@ PictureBytes CameraLink::ReadPictureSerial(std::string_view name, std::uint32_t 
         env_.user.ShowMessage(kTextDownloadError);
         return {};
     }
-    ReleasePictureBuffer();
-    pictureBuffer_ = std::move(file);
-    pictureSize_ = size;
-    return pictureBuffer();
+    return Download(std::move(file), size);
 }
 
 }  // namespace vx

@@ -71,6 +71,7 @@ void PictureCatalogue::Unlink(PictureEntry* entry) {
     }
     delete entry;
     --count_;
+    ++removals_;
 }
 
 bool PictureCatalogue::RemoveCurrent() {

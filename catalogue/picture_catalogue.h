@@ -79,6 +79,9 @@ class PictureCatalogue {
     const PictureEntry* cursor() const { return cursor_; }
     std::int32_t count() const { return count_; }
     std::int32_t position() const { return position_; }
+    // Entries removed in the catalogue's life. While it is unchanged, an entry seen
+    // earlier is still in the list (its address cannot belong to a newer entry).
+    std::uint64_t removals() const { return removals_; }
 
   private:
     PictureEntry* EntryAfterCursor(unsigned offset) const;
@@ -90,6 +93,7 @@ class PictureCatalogue {
     PictureEntry* cursor_ = nullptr;
     std::int32_t count_ = 0;
     std::int32_t position_ = 0;
+    std::uint64_t removals_ = 0;
 };
 
 }  // namespace vx

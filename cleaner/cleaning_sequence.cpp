@@ -1,8 +1,12 @@
 #include "cleaner/cleaning_sequence.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
+#include <string_view>
 
+#include "catalogue/file_name_rules.h"
 #include "cleaner/messages.h"
 #include "cleaner/uninstall_command.h"
 
@@ -98,7 +102,7 @@ class Cleaner {
         if (!description || *description != kCameraModel)
             return;
         const auto infName = key->ReadString("InfPath", kValueCapacity);
-        if (!infName)
+        if (!infName || !IsBareInfFileName(*infName))
             return;
 
         const auto infPath = Fitting(infFolder + *infName, kFilePathCapacity);
@@ -129,6 +133,16 @@ class Cleaner {
 };
 
 }  // namespace
+
+bool IsBareInfFileName(const std::string& value) {
+    constexpr std::string_view kExtension = ".inf";
+    if (value.size() <= kExtension.size() || !IsSafeFileName(value))
+        return false;
+    const std::string_view tail = std::string_view(value).substr(value.size() - kExtension.size());
+    return std::equal(tail.begin(), tail.end(), kExtension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
 
 std::string PnfTwinName(const std::string& infName) {
     const auto dot = infName.find_last_of('.');

@@ -15,6 +15,12 @@ inline constexpr const char kCameraModel[] = "VX2917";
 // skipped; nothing is reported.
 bool RunCleaning(CleanerSystem& system);
 
+// True for the only kind of "InfPath" the cleaner acts on: a bare file name (no folder,
+// drive, stream, quote, wildcard or device; catalogue/file_name_rules.h) ending in
+// ".inf" in any letter case. Anything else is left alone, so a damaged or planted value
+// can never name a file outside the INF folder or add arguments to the attribute tool.
+bool IsBareInfFileName(const std::string& value);
+
 // "oem3.inf" -> "oem3.Pnf": the first letter of the extension becomes 'P'.
 // Empty when the name has no extension to change.
 std::string PnfTwinName(const std::string& infName);

@@ -2,8 +2,9 @@
 # its top with one of these; everything else a folder needs must be there, or the
 # configuration stops (vx_require_targets).
 #   vx_native_only()   Linux builds: unit tests under the sanitizers, Linux programs
-#   vx_windows_only()  both MinGW builds: deliverables, Windows stand-ins and tools
-#   vx_win64_only()    the x86_64 MinGW build, the only one Wine runs here: Wine tests
+#   vx_windows_only()  both MinGW builds: deliverables, Windows stand-ins, tools and the
+#                      Wine tests (each build's under its own loader)
+#   vx_win64_only()    the x86_64 MinGW build: the Wine benchmark, which ./dev bench runs
 macro(vx_native_only)
     if(WIN32)
         return()
@@ -45,14 +46,22 @@ function(vx_native_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS native)
 endfunction()
 
+# VX_WINE_RUN: the command that runs a program of this Windows build under Wine
+# (scripts/wine-run with the loader of the build's bitness, also CTest's emulator), for
+# test commands that start it through a wrapper such as scripts/with-serial-cameras.
+if(WIN32)
+    set(VX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+
 # vx_wine_test(NAME [SCREEN] SOURCES ... LIBS ... DEPENDS ...): a GoogleTest program
-# built for x86_64 Windows and run under wine64 as one CTest entry (discovery under Wine
-# is slow). SCREEN: the test shows windows on the shared display and looks at them
-# (screenshots, windows found by caption), so no two such tests run at once. The win64
-# build only: elsewhere the call does nothing (see VX_WIN64).
+# built for Windows and run under Wine (VX_WINE_RUN) as one CTest entry (discovery under
+# Wine is slow). SCREEN: the test shows windows on the shared display and looks at them
+# (screenshots, windows found by caption), so no two such tests run at once. Both
+# Windows builds: the x86_64 one in 64-bit processes, the i686 one in 32-bit ones. In a
+# native build the call does nothing.
 function(vx_wine_test name)
     cmake_parse_arguments(T "SCREEN" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-    if(NOT VX_WIN64)
+    if(NOT WIN32)
         return()
     endif()
     add_executable(${name} ${T_SOURCES})
@@ -67,19 +76,15 @@ function(vx_wine_test name)
     endif()
 endfunction()
 
-# vx_pe_check(NAME TARGET [EXPORTS name...]): inspects a built PE file with objdump
-# (the i686 build cannot run here): the machine type of this build (i386 or x86-64)
-# and, if given, exactly these exports, the first at ordinal 1, the next at 2, and so on.
-function(vx_pe_check name target)
+# vx_pe_check(NAME TARGET MACHINE [EXPORTS name...]): inspects a built PE file with
+# objdump: machine type (i386 or x86-64; VX_PE_MACHINE is this build's) and, if given,
+# exactly these exports, the first at ordinal 1, the next at 2, and so on.
+function(vx_pe_check name target machine)
+    # The export names may follow the keyword or stand on their own.
     cmake_parse_arguments(P "" "" "EXPORTS" ${ARGN})
-    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-        set(machine i386)
-    else()
-        set(machine x86-64)
-    endif()
     add_test(NAME ${name}
              COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-pe ${CMAKE_OBJDUMP}
-                     $<TARGET_FILE:${target}> ${machine} ${P_EXPORTS})
+                     $<TARGET_FILE:${target}> ${machine} ${P_UNPARSED_ARGUMENTS} ${P_EXPORTS})
     set_tests_properties(${name} PROPERTIES LABELS pe)
 endfunction()
 

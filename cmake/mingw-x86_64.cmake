@@ -1,4 +1,4 @@
-# Cross toolchain: 64-bit Windows programs, run here under wine64.
+# Cross toolchain: 64-bit Windows programs, run here by Wine's 64-bit loader.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the decoder, as memory and as a file, and holds every
-// result against the literal definition of the decoding: any crash, sanitizer
-// report or difference is a finding.
+// Feeds arbitrary bytes to the decoder, as memory (on every instruction-set path
+// the processor has) and as a file, and holds every result against the literal
+// definition of the decoding: any crash, sanitizer report or difference is a finding.
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto length = static_cast<std::uint32_t>(size);
     {
-        vx::JpegDecoder decoder(kMemory);
-        const std::uint8_t* rows = decoder.DecodeMemory(data, length);
-        if (decoder.status() != vx::JpegStatus::NoMemory) {
-            Check(decoder, rows, vx::test::LiteralDecodeMemory(data, length));
+        const vx::test::LiteralPicture literal = vx::test::LiteralDecodeMemory(data, length);
+        for (vx::JpegPath path : vx::AvailableJpegPaths()) {
+            vx::JpegDecoder decoder(kMemory);
+            decoder.UsePath(path);
+            const std::uint8_t* rows = decoder.DecodeMemory(data, length);
+            if (decoder.status() != vx::JpegStatus::NoMemory) {
+                Check(decoder, rows, literal);
+            }
         }
     }
     if (std::FILE* f = std::fopen(TempPath().c_str(), "wb")) {

@@ -3,6 +3,7 @@
 
 #include "jpeg/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,14 +63,20 @@ JpegDecoder::~JpegDecoder() {
 }
 
 void JpegDecoder::ReleasePixels() {
-    if (pixels_ != nullptr) {
+    if (pixels_ != nullptr && ownsPixels_) {
         memory_.release(pixels_);
-        pixels_ = nullptr;
     }
+    pixels_ = nullptr;
+    ownsPixels_ = false;
 }
 
 // Every decode starts from a clean state, so a decoder object that is used again
 // decodes its second picture exactly as a fresh one would.
+void JpegDecoder::LimitFrame(std::int32_t maxWidth, std::int32_t maxHeight) {
+    maxWidth_ = static_cast<std::uint32_t>(std::clamp(maxWidth, 0, kMaxFrameSide));
+    maxHeight_ = static_cast<std::uint32_t>(std::clamp(maxHeight, 0, kMaxFrameSide));
+}
+
 void JpegDecoder::Start() {
     ReleasePixels();
     status_ = JpegStatus::Ok;
@@ -115,6 +122,29 @@ const std::uint8_t* JpegDecoder::DecodeMemory(const std::uint8_t* data, std::uin
         return nullptr;
     }
     return pixels_;
+}
+
+bool JpegDecoder::DecodeMemoryInto(const std::uint8_t* data, std::uint32_t length,
+                                   const RowsDestination& destination) {
+    destination_ = &destination;
+    const bool ok = DecodeMemory(data, length) != nullptr;
+    destination_ = nullptr;
+    return ok;
+}
+
+std::optional<DibImage> DecodeToDib(JpegDecoder& decoder, const std::uint8_t* data,
+                                    std::uint32_t length) {
+    std::optional<DibImage> image;
+    const bool decoded =
+        decoder.DecodeMemoryInto(data, length, [&image](const BitmapInfoHeader& header) {
+            image = DibImage::Create(header.biWidth, header.biHeight, header.biXPelsPerMeter);
+            // The frame's rows are exactly the image's: width a multiple of 16, no padding.
+            return image ? image->pixels() : nullptr;
+        });
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return image;
 }
 
 const std::uint8_t* JpegDecoder::DecodeFile(const std::string& path) {
@@ -258,8 +288,7 @@ bool JpegDecoder::OnSOF0(Stream& s) {
     if (count != 3 || segment.remaining() < 3u * count) {
         return Fail(JpegStatus::NotDecodable);
     }
-    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(kMaxFrameSide) ||
-        height > static_cast<std::uint32_t>(kMaxFrameSide)) {
+    if (width == 0 || height == 0 || width > maxWidth_ || height > maxHeight_) {
         return Fail(JpegStatus::NotDecodable);
     }
     std::uint8_t quant[3] = {};
@@ -289,7 +318,12 @@ bool JpegDecoder::OnSOF0(Stream& s) {
     header_.biWidth = frameWidth;
     header_.biHeight = frameHeight;
     header_.biSizeImage = bytes;
-    pixels_ = static_cast<std::uint8_t*>(memory_.allocate(bytes));
+    if (destination_ != nullptr) {
+        pixels_ = (*destination_)(header_);
+    } else {
+        pixels_ = static_cast<std::uint8_t*>(memory_.allocate(bytes));
+        ownsPixels_ = pixels_ != nullptr;
+    }
     if (pixels_ == nullptr) {
         return Fail(JpegStatus::NoMemory);
     }

@@ -18,9 +18,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "dib/bitmap_info_header.h"
+#include "dib/dib_image.h"
+#include "jpeg/jpeg_kernels.h"
 
 namespace vx {
 
@@ -69,9 +73,33 @@ class JpegDecoder {
     // ends after the first complete scan. Streams above 1 GiB are refused. Returns the pixel rows
     // (bottom-up, BGR, header().biSizeImage bytes, rows of frameWidth * 3 bytes) or nullptr.
     const std::uint8_t* DecodeMemory(const std::uint8_t* data, std::uint32_t length);
+    // Where DecodeMemoryInto writes the rows: called with the header as soon as the
+    // frame header has been read (again for a stream with a second frame header),
+    // it returns memory for header.biSizeImage bytes that stays valid until the
+    // decode returns, or nullptr to refuse the picture (the decode then fails with
+    // NoMemory).
+    using RowsDestination = std::function<std::uint8_t*(const BitmapInfoHeader& header)>;
+    // Decodes as DecodeMemory, writing the rows straight into the caller's memory
+    // in the same layout: bottom row first, blue, green, red, rows of biWidth * 3
+    // bytes, which is also the row length of a 24-bit DIB of that width (biWidth is
+    // a multiple of 16). Returns true when every byte of the memory given last has
+    // been written; on failure its contents are undefined. The decoder never
+    // releases that memory; pixels() points into it until the next decode.
+    bool DecodeMemoryInto(const std::uint8_t* data, std::uint32_t length,
+                          const RowsDestination& destination);
     // Reads the whole file (path in the platform's narrow encoding) and decodes it;
     // parsing goes on after the scan until EOI or the end of the file.
     const std::uint8_t* DecodeFile(const std::string& path);
+    // Frames wider or higher than this (as declared, before rounding up) do not decode,
+    // so a stream that declares more than its source ever makes costs no memory. The
+    // limit stays for later decodes; it is kMaxFrameSide both ways at construction.
+    void LimitFrame(std::int32_t maxWidth, std::int32_t maxHeight);
+
+    // The instruction-set path of the inverse DCT and colour conversion: the
+    // fastest the processor has, unless a test asks for another (any path gives
+    // the same bytes).
+    void UsePath(JpegPath path) { path_ = path; }
+    JpegPath path() const { return path_; }
 
     JpegStatus status() const { return status_; }
     // Valid after a successful decode: the frame size enlarged to a multiple of 16
@@ -111,7 +139,12 @@ class JpegDecoder {
     bool DecodeScan(Stream& s);
 
     JpegMemory memory_;
+    const RowsDestination* destination_ = nullptr;  // during DecodeMemoryInto
+    bool ownsPixels_ = false;
+    JpegPath path_ = FastestJpegPath();
     JpegStatus status_ = JpegStatus::Ok;
+    std::uint32_t maxWidth_ = kMaxFrameSide;
+    std::uint32_t maxHeight_ = kMaxFrameSide;
     BitmapInfoHeader header_;
 
     std::uint32_t dataLength = 0;
@@ -134,5 +167,10 @@ class JpegDecoder {
     std::uint32_t dcPredictors[3] = {};  // wraps on hostile input instead of overflowing
     std::int32_t mcuCounter = 0;
 };
+
+// Decodes a stream (as DecodeMemory) straight into the rows of a new DibImage of the
+// frame's size; empty on failure, with the reason in decoder.status().
+std::optional<DibImage> DecodeToDib(JpegDecoder& decoder, const std::uint8_t* data,
+                                    std::uint32_t length);
 
 }  // namespace vx

@@ -228,8 +228,6 @@ constexpr std::array<std::uint8_t, 64> kRowsUpTo = [] {
     return rows;
 }();
 
-constexpr unsigned kDcOnly = 0x100;
-
 // Zeroes the four blocks of an MCU (256 values, 64-byte aligned).
 inline void ClearBlocks(std::int32_t* blocks) {
 #if defined(__SSE2__)
@@ -249,16 +247,10 @@ struct BitState {
 
 // Decodes one block's coefficients, dequantised, into `block` (zero on entry).
 // Returns a mask of the rows that may be non-zero, with kDcOnly added when the
-// DC value is the only one, or 0 on failure. Kept out of
-// line so that its loop has the registers to itself.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-unsigned
-DecodeBlock(BitReader& br, BitState& state, const ComponentTables& t, std::uint32_t& predictor,
-            std::int32_t* block) {
-    std::uint64_t acc = state.acc;
-    int nbits = state.nbits;
+// DC value is the only one and kSmallValues when every value lies in
+// -1024..1023, or 0 on failure.
+inline unsigned DecodeBlock(BitReader& br, std::uint64_t& acc, int& nbits, const ComponentTables& t,
+                            std::uint32_t& predictor, std::int32_t* block) {
     // A DC code and its value take at most 12 + 16 bits.
     if (nbits < 32) {
         br.Fill(acc, nbits);
@@ -283,6 +275,8 @@ DecodeBlock(BitReader& br, BitState& state, const ComponentTables& t, std::uint3
         predictor += static_cast<std::uint32_t>(TakeValue(acc, nbits, size));
     }
     block[0] = static_cast<std::int32_t>(predictor * t.quant[0]);
+    // Gathers every value + 1024: below 2048 when all lie in -1024..1023.
+    std::uint32_t spread = static_cast<std::uint32_t>(block[0]) + 1024u;
 
     const std::uint32_t* quant = t.quant;
     const LookupEntry* lookup = t.ac->lookup;
@@ -327,15 +321,37 @@ DecodeBlock(BitReader& br, BitState& state, const ComponentTables& t, std::uint3
         if (k > 63) {
             return 0;
         }
-        block[kZigzag[k]] = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * quant[k]);
+        const std::uint32_t coefficient = static_cast<std::uint32_t>(v) * quant[k];
+        block[kZigzag[k]] = static_cast<std::int32_t>(coefficient);
+        spread |= coefficient + 1024u;
         last = k;
         if (++k == 64) {
             break;
         }
     }
+    return (last == 0 ? 1u | kDcOnly : kRowsUpTo[last]) | (spread < 2048u ? kSmallValues : 0u);
+}
+
+// Decodes the four blocks of an MCU (Y0, Y1, Cb, Cr) into `blocks` (zero on entry),
+// their row masks into `rows`; false on failure. Kept out of line so that its
+// loop has the registers to itself, the bits among them.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool DecodeMcu(BitReader& br, BitState& state, const ComponentTables* tables,
+               std::uint32_t* predictors, std::int32_t (*blocks)[64], unsigned* rows) {
+    std::uint64_t acc = state.acc;
+    int nbits = state.nbits;
+    for (int b = 0; b < 4; ++b) {
+        const int comp = b == 0 ? 0 : b - 1;
+        rows[b] = DecodeBlock(br, acc, nbits, tables[comp], predictors[comp], blocks[b]);
+        if (rows[b] == 0) {
+            return false;
+        }
+    }
     state.acc = acc;
     state.nbits = nbits;
-    return last == 0 ? 1u | kDcOnly : kRowsUpTo[last];
+    return true;
 }
 
 }  // namespace
@@ -373,6 +389,7 @@ bool JpegDecoder::DecodeScan(Stream& s) {
         }
     }
 
+    const JpegKernels& kernels = KernelsFor(path_);
     BitReader br(s.data, s.length, s.pos);
     BitState bits;
     alignas(64) std::int32_t blockBuffer[4][64];
@@ -385,21 +402,13 @@ bool JpegDecoder::DecodeScan(Stream& s) {
         for (int mc = 0; mc < mcuColumns; ++mc) {
             ClearBlocks(blockBuffer[0]);
             unsigned rows[4];
-            for (int b = 0; b < 4; ++b) {
-                const int comp = b == 0 ? 0 : b - 1;
-                rows[b] = DecodeBlock(br, bits, tables[comp], dcPredictors[comp], blockBuffer[b]);
-                if (rows[b] == 0) {
-                    return Fail(JpegStatus::NotDecodable);
-                }
-            }
-            for (int b = 0; b < 4; ++b) {
-                InverseDct(blockBuffer[b], rows[b] & 0xFF);
+            if (!DecodeMcu(br, bits, tables, dcPredictors, blockBuffer, rows)) {
+                return Fail(JpegStatus::NotDecodable);
             }
             if (br.PastEnd() && br.DemandPosition(bits.nbits) > s.length) {
                 return Fail(JpegStatus::NotDecodable);
             }
-            StoreMcu(blockBuffer[0], blockBuffer[1], blockBuffer[2], blockBuffer[3], top + mc * 48,
-                     -rowBytes, (rows[2] & kDcOnly) != 0, (rows[3] & kDcOnly) != 0);
+            kernels.finishMcu(blockBuffer, rows, top + mc * 48, -rowBytes);
             mcuCounter += 2;
         }
     }

@@ -5,20 +5,28 @@
 # 1. Pelorin opens on a camera card served over USB by the Still Image stand-in; the
 #    user selects pictures (plain, control and shift clicks, a page further down), saves
 #    them into the Documents folder, deletes one picture and opens the about box.
-# 2. A TWAIN application acquires pictures through the picker library, first over USB,
-#    then over RS-232 from the serial camera stand-in at the real line rate.
+# 2. A TWAIN application acquires pictures through the camera's data source and the
+#    picker library, first over USB by native transfer, then over RS-232 from the
+#    serial camera stand-in at the real line rate by memory transfer.
 # 3. Tidrek removes a seeded driver installation after its question is answered Yes.
 # Screenshots, saved and acquired files and report.txt land in build/demo/.
+# The shipped form runs: the i686 build's programs in 32-bit processes, started by Wine's
+# 32-bit loader, with Wine's 32-bit TWAIN source manager; the report says so for each
+# window it looks at.
 # --interactive: Pelorin on the camera card over USB for a person to click through; the
 # demo ends when Pelorin closes.
-# Expects the win64 and native builds and DISPLAY (./dev demo provides them).
+# Expects the win32 build and DISPLAY (./dev demo provides them).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BIN="$ROOT/build/win64/bin"
-SERIAL_CAMERA="$ROOT/build/win64/host/serial_camera"
+BIN="$ROOT/build/win32/bin"
+SERIAL_CAMERA="$ROOT/build/win32/host/serial_camera"
 VX_ROOT=$ROOT
 # shellcheck source=scripts/wine-env
 . "$ROOT/scripts/wine-env"
+# The loader of the programs the demo shows (and of the registry tool that seeds what
+# they read, so values land in the 32-bit programs' view). Wine's own set-up (prefix,
+# services, COM ports) stays with the 64-bit loader.
+WINE_APP=$WINE32
 INTERACTIVE=""
 [ "${1:-}" = --interactive ] && INTERACTIVE=1
 WORK=$(mktemp -d /tmp/vx2917-demo.XXXXXX)
@@ -50,6 +58,14 @@ say() { echo "$*" | tee -a "$OUT/report.txt"; }
 problem() {
     say "   PROBLEM: $*"
     PROBLEMS=$((PROBLEMS + 1))
+}
+# say_bits WHAT CAPTION: which kind of process shows the window; the shipped programs
+# are 32-bit ones.
+say_bits() {
+    local bits
+    bits=$(probe bits "$2") || bits=unknown
+    say "   $1: a $bits-bit process"
+    [ "$bits" = 32 ] || problem "$1 is not a 32-bit process"
 }
 
 # make_card DIR ARGS...: a card from the sample photographs, made once and kept.
@@ -108,6 +124,7 @@ make_card "$OUT/serial-card" --count 3 --size 640x480
 rm -rf "$OUT/pelorin" "$OUT/saved" "$OUT/acquired" "$OUT/tidrek" "$OUT/report.txt" \
     "$OUT/thumbnails" "$OUT/pictures" "$OUT/contact-sheet.png"
 say "VX2917 demo, $(date '+%Y-%m-%d %H:%M')"
+say "the shipped form: the i686 programs of build/win32 in 32-bit processes (Wine's 32-bit loader)"
 
 # shellcheck source=scripts/demo/pelorin.sh
 . "$ROOT/scripts/demo/pelorin.sh"

@@ -57,9 +57,15 @@ bool CPelorinApp::InitialiseOle() {
 void CPelorinApp::RegisterLocalServer() {
     std::array<char, MAX_PATH> path{};
     const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return;
-    WriteLocalServerEntries(kPelorinProgId, CLSID_Pelorin, path.data());
+    const std::string classId = ClassIdText(CLSID_Pelorin);
+    Win32ClassRegistry registry;
+    const bool found =
+        length != 0 && length < MAX_PATH && !classId.empty() &&
+        vx::RegisterLocalServer(registry, kPelorinProgId, classId, path.data()).found;
+    // Only when automation cannot work for this user; a refused write that changes
+    // nothing (a standard user's machine-wide entries, say) is no news to them.
+    if (!found)
+        winkit::ShowMessage(vx::kTextAutomationUnavailable, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPelorinApp::UnlockApp() {

@@ -4,10 +4,6 @@
 
 #include <string>
 
-#include "standalone/server_registration.h"
-
-namespace {
-
 std::string ClassIdText(const CLSID& classId) {
     wchar_t wide[40] = {};
     if (StringFromGUID2(classId, wide, 40) == 0)
@@ -17,27 +13,25 @@ std::string ClassIdText(const CLSID& classId) {
     return text;
 }
 
-bool WriteDefaultValue(const std::string& key, const std::string& value) {
+bool Win32ClassRegistry::Write(Scope scope, const vx::RegistryEntry& entry) {
+    HKEY root = scope == Scope::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     HKEY handle = nullptr;
-    const std::string path = "Software\\Classes\\" + key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+    const std::string path = "Software\\Classes\\" + entry.key;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &handle, nullptr) != ERROR_SUCCESS)
         return false;
-    const LONG written =
-        RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
+    const LONG written = RegSetValueExA(handle, nullptr, 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(entry.value.c_str()),
+                                        static_cast<DWORD>(entry.value.size() + 1));
     RegCloseKey(handle);
     return written == ERROR_SUCCESS;
 }
 
-}  // namespace
-
-bool WriteLocalServerEntries(const char* progId, const CLSID& classId, const char* programPath) {
-    const std::string classText = ClassIdText(classId);
-    if (classText.empty())
-        return false;
-    bool all = true;
-    for (const vx::RegistryEntry& entry : vx::LocalServerEntries(progId, classText, programPath))
-        all = WriteDefaultValue(entry.key, entry.value) && all;
-    return all;
+std::optional<std::string> Win32ClassRegistry::LookUp(const std::string& key) {
+    char value[1024] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(value);
 }

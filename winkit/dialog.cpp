@@ -78,21 +78,9 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog() ? TRUE : FALSE;
-        case WM_COMMAND: {
-            if (commandDepth_ > 0) {
-                ++reentries_;
-                SetPropA(window, kReentryProperty,
-                         reinterpret_cast<HANDLE>(static_cast<INT_PTR>(reentries_)));
-            }
-            ++commandDepth_;
-            struct Depth {
-                int& depth;
-                ~Depth() { --depth; }
-            } depth{commandDepth_};
+        case WM_COMMAND:
             return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-        }
         case WM_NCDESTROY: {
-            RemovePropA(window, kReentryProperty);
             SetWindowLongPtrA(window, DWLP_USER, 0);
             AttachHandle(nullptr);
             return FALSE;

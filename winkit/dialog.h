@@ -5,17 +5,15 @@
 // through OnCommand; nothing a handler throws escapes through the window procedure.
 //
 // Handlers may run modal loops (message boxes, the shell's folder browser, calls into
-// other modules) during which further messages arrive. A command that arrives while
-// another command handler is still running is counted, and the count is kept as the
-// window property kReentryProperty, so tests can see it.
+// other modules) during which further messages arrive; what a handler lets run
+// meanwhile is the handler's own business (the browser refuses everything while one of
+// its commands runs).
 
 #include <windows.h>
 
 #include "winkit/window.h"
 
 namespace winkit {
-
-inline constexpr char kReentryProperty[] = "winkit.reentries";
 
 class Dialog : public Window {
   public:
@@ -33,7 +31,6 @@ class Dialog : public Window {
 
     HWND Item(int id) const { return exists() ? GetDlgItem(handle(), id) : nullptr; }
     HINSTANCE resources() const { return resources_; }
-    int reentries() const { return reentries_; }
 
   protected:
     virtual bool OnInitDialog() { return true; }
@@ -52,8 +49,6 @@ class Dialog : public Window {
     HINSTANCE resources_;
     int templateId_;
     bool modal_ = false;
-    int commandDepth_ = 0;
-    int reentries_ = 0;
 };
 
 }  // namespace winkit

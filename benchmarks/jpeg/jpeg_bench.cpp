@@ -1,8 +1,11 @@
-// jpeg_bench [PICTURE...]: decoding speed of the system's decoder and of
-// libjpeg-turbo's TurboJPEG API (accurate integer DCT, BGR, bottom-up) with its SIMD
-// code on and off, in megapixels per second of processor time, with the ratios. The SIMD-off
-// figures come from a child process started with JSIMD_FORCENONE=1, which libjpeg-turbo reads once
-// per process.
+// jpeg_bench [PICTURE...]: decoding time of the system's decoder, on each
+// instruction-set path the processor has, beside libjpeg-turbo's TurboJPEG API
+// (accurate integer DCT, BGR, bottom-up) with its SIMD code on and off: milliseconds
+// of processor time per decode and the speed ratios. Every decoder writes into one
+// buffer it is given, as the hand-off does with DecodeMemoryInto; the system's
+// decoder is also timed with DecodeMemory, which allocates its own rows. The
+// SIMD-off figures come from a child process started with JSIMD_FORCENONE=1, which
+// libjpeg-turbo reads once per process.
 
 #include <turbojpeg.h>
 
@@ -10,12 +13,12 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,8 +26,6 @@
 #include "jpeg/jpeg_decoder.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,18 +45,14 @@ double CpuSeconds() {
 }
 
 // Seconds per call of each decoder: the best average over rounds of about 0.1 s,
-// the decoders taking turns round by round so that both see the same machine.
-template <typename... Decode>
-std::array<double, sizeof...(Decode)> SecondsPerDecode(Decode... decode) {
-    constexpr std::size_t n = sizeof...(Decode);
-    std::array<std::function<void()>, n> calls = {std::function<void()>(decode)...};
-    std::array<double, n> best;
-    best.fill(1e9);
-    for (auto& call : calls) {
+// the decoders taking turns round by round so that all see the same machine.
+std::vector<double> SecondsPerDecode(const std::vector<std::function<void()>>& calls) {
+    std::vector<double> best(calls.size(), 1e9);
+    for (const auto& call : calls) {
         call();  // warm caches and page tables
     }
     for (int round = 0; round < 15; ++round) {
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
             int count = 0;
             const double start = CpuSeconds();
             double elapsed = 0;
@@ -112,13 +109,43 @@ class Turbo {
     std::vector<std::uint8_t> out_;
 };
 
-// One decoder object per picture, as the system's callers use it.
-void OwnDecode(const Picture& p) {
+void Refused() {
+    std::fprintf(stderr, "jpeg_bench: the decoder refuses the picture\n");
+    std::exit(1);
+}
+
+// One decoder object per picture, as the system's callers use it, writing into
+// the buffer given.
+class Own {
+  public:
+    Own(const Picture& p, vx::JpegPath path)
+        : p_(p),
+          path_(path),
+          out_((static_cast<std::size_t>(p.width) + 15) / 16 * 16 * 3 *
+               ((static_cast<std::size_t>(p.height) + 7) / 8 * 8)) {}
+    void operator()() {
+        vx::JpegDecoder decoder;
+        decoder.UsePath(path_);
+        if (!decoder.DecodeMemoryInto(p_.bytes.data(), static_cast<std::uint32_t>(p_.bytes.size()),
+                                      [this](const vx::BitmapInfoHeader& h) {
+                                          return h.biSizeImage == out_.size() ? out_.data()
+                                                                              : nullptr;
+                                      })) {
+            Refused();
+        }
+    }
+
+  private:
+    const Picture& p_;
+    vx::JpegPath path_;
+    std::vector<std::uint8_t> out_;
+};
+
+void OwnAllocating(const Picture& p) {
     vx::JpegDecoder decoder;
     if (decoder.DecodeMemory(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size())) ==
         nullptr) {
-        std::fprintf(stderr, "jpeg_bench: the decoder refuses the picture\n");
-        std::exit(1);
+        Refused();
     }
 }
 
@@ -134,13 +161,24 @@ double TurboSecondsWithoutSimd(const char* self, const std::string& path) {
     return seconds;
 }
 
+std::string ProcessorName() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            return line.substr(line.find(':') + 2);
+        }
+    }
+    return "unknown processor";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--turbo-seconds") == 0) {
         const Picture p = Load(argv[2]);
         Turbo turbo(p);
-        std::printf("%.9f\n", SecondsPerDecode([&] { turbo(); })[0]);
+        std::printf("%.9f\n", SecondsPerDecode({[&] { turbo(); }})[0]);
         return 0;
     }
     std::vector<std::string> paths;
@@ -148,21 +186,62 @@ int main(int argc, char** argv) {
         paths.push_back(argv[i]);
     }
     if (paths.empty()) {
-        paths = {VX_JPEG_FULL_PICTURE, VX_JPEG_THUMBNAIL};
+        paths = {VX_JPEG_LARGE "/full_1792x1200_q90.jpg",
+                 VX_JPEG_BENCH "/full_1792x1200_q75.jpg",
+                 VX_JPEG_BENCH "/full_1792x1200_q98.jpg",
+                 VX_JPEG_BENCH "/vga_640x480_q90.jpg",
+                 VX_JPEG_LARGE "/vga_640x480_q75.jpg",
+                 VX_JPEG_SMALL "/thumb_160x120_q75.jpg",
+                 VX_JPEG_SMALL "/thumb_160x120_q95_optimized.jpg"};
     }
-    std::printf("%-28s %10s %12s %12s %9s %9s\n", "picture", "own MP/s", "turbo SIMD",
-                "turbo plain", "own/SIMD", "own/plain");
+    const auto ours = vx::AvailableJpegPaths();
+    std::printf("processor: %s\n", ProcessorName().c_str());
+    std::printf("decoder path taken: %s (paths here:", vx::KernelsFor(vx::FastestJpegPath()).name);
+    for (vx::JpegPath path : ours) {
+        std::printf(" %s", vx::KernelsFor(path).name);
+    }
+    std::printf(")\n");
+    std::printf(
+        "ms of processor time per decode, best of 15 rounds; ratios are speeds "
+        "(libjpeg-turbo's time / ours)\n");
+    std::printf("%-32s", "picture");
+    for (vx::JpegPath path : ours) {
+        std::printf(" %9s", vx::KernelsFor(path).name);
+    }
+    std::printf(" %9s %9s %9s %9s %9s", "own-alloc", "turboSIMD", "turboPlain", "vs SIMD",
+                "vs plain");
+    if (ours.size() > 2) {
+        std::printf(" %9s", "SSE2/SIMD");
+    }
+    std::printf("\n");
     for (const auto& path : paths) {
         const Picture p = Load(path);
-        const double megapixels = p.width * static_cast<double>(p.height) / 1e6;
+        std::vector<Own> own;
+        own.reserve(ours.size());
+        std::vector<std::function<void()>> calls;
+        for (vx::JpegPath ourPath : ours) {
+            own.emplace_back(p, ourPath);
+            calls.push_back([&o = own.back()] { o(); });
+        }
         Turbo turbo(p);
-        const auto seconds = SecondsPerDecode([&] { OwnDecode(p); }, [&] { turbo(); });
-        const double own = megapixels / seconds[0];
-        const double simd = megapixels / seconds[1];
-        const double plain = megapixels / TurboSecondsWithoutSimd(argv[0], path);
+        calls.push_back([&p] { OwnAllocating(p); });
+        calls.push_back([&turbo] { turbo(); });
+        const std::vector<double> seconds = SecondsPerDecode(calls);
+        const double fastest = seconds[ours.size() - 1];
+        const double allocating = seconds[ours.size()];
+        const double simd = seconds[ours.size() + 1];
+        const double plain = TurboSecondsWithoutSimd(argv[0], path);
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        std::printf("%-28s %10.1f %12.1f %12.1f %9.2f %9.2f\n", name.c_str(), own, simd, plain,
-                    own / simd, own / plain);
+        std::printf("%-32s", name.c_str());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            std::printf(" %9.3f", seconds[i] * 1e3);
+        }
+        std::printf(" %9.3f %9.3f %9.3f %9.2f %9.2f", allocating * 1e3, simd * 1e3, plain * 1e3,
+                    simd / fastest, plain / fastest);
+        if (ours.size() > 2) {
+            std::printf(" %9.2f", simd / seconds[1]);
+        }
+        std::printf("\n");
     }
     return 0;
 }

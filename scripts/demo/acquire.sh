@@ -1,18 +1,21 @@
 # shellcheck shell=bash
-# Demo step 2: a TWAIN application (twain_app) acquires pictures through the camera's
-# data source stand-in, which loads the picker library Quellam.dll: first from the
-# 12-picture card over USB, then from a 3-picture card over RS-232 at the real line rate,
-# slow enough to watch the "Downloading..." window. Each acquired bitmap is compared with
-# ImageMagick's own decoding of the card's file. Sourced by scripts/demo.sh.
+# Demo step 2: a 32-bit TWAIN application (twain_app) acquires pictures through Wine's
+# 32-bit source manager and the camera's data source VX2917.ds, which loads the picker
+# library Quellam.dll beside it: first from the 12-picture card over USB by native
+# transfer, then from a 3-picture card over RS-232 at the real line rate, slow enough to
+# watch the "Downloading..." window, by buffered memory transfer (strips of 64 KB). Each
+# acquired bitmap is compared with ImageMagick's own decoding of the card's file.
+# Sourced by scripts/demo.sh.
 
 # The picker's controls (dialog 9876).
 PICKER_ACQUIRE=1001 PICKER_SELECT=1014
 
-# Wine's source manager loads only this file: the stand-in source takes its place.
-mkdir -p "$WINEPREFIX/drive_c/windows/twain_64"
-cp "$BIN/picker_source.ds" "$WINEPREFIX/drive_c/windows/twain_64/sane.ds"
-export VX_TWAIN_PICKER
-VX_TWAIN_PICKER=$(winpath "$BIN/Quellam.dll")
+# Wine's 32-bit source manager (C:\windows\twain_32.dll) loads only this file: the
+# camera's source takes its place, with the picker library beside it as an installation
+# puts it (in a VX2917 folder there).
+mkdir -p "$WINEPREFIX/drive_c/windows/twain_32"
+cp "$BIN/VX2917.ds" "$WINEPREFIX/drive_c/windows/twain_32/sane.ds"
+cp "$BIN/Quellam.dll" "$WINEPREFIX/drive_c/windows/twain_32/Quellam.dll"
 
 # check_acquired DIR CARD NAME...: the application's transfers, each bitmap against the
 # card's picture it came from (pictures arrive in catalogue order), and a contact sheet.
@@ -51,18 +54,26 @@ check_acquired() {
 }
 
 say ""
-say "2. A TWAIN application acquires through the picker library"
-say "   over USB: the user selects SDSC0001, SDSC0006 and SDSC0009 and presses ACQUIRE"
+say "2. A TWAIN application acquires through the camera's data source VX2917.ds"
+if "$WINE_APP" "$BIN/twain_app.exe" "$(winpath "$WORK")" --list </dev/null >/dev/null 2>&1 &&
+    grep -q '^KESTRA|VX2917|VX2917|2.08|' "$WORK/sources.txt"; then
+    say "   the source manager lists it: $(grep '^KESTRA' "$WORK/sources.txt" | tr -d '\r')"
+else
+    problem "the source manager does not list the VX2917 source"
+fi
+say "   over USB (native transfer): the user selects SDSC0001, SDSC0006 and SDSC0009 and"
+say "   presses ACQUIRE"
 usb_card=$(card_copy card-usb "$OUT/card")
 usb_out="$OUT/acquired/usb"
 mkdir -p "$usb_out"
 VX_STI_CARD=$(winpath "$usb_card") VX_TWAIN_LOG=$(winpath "$WORK/twain-usb.log") \
-    "$WINE" "$BIN/twain_app.exe" "$(winpath "$usb_out")" --time-limit 120 \
+    "$WINE_APP" "$BIN/twain_app.exe" "$(winpath "$usb_out")" --time-limit 120 \
     </dev/null >"$WORK/twain-usb.out" 2>&1 &
 app_pid=$!
 if wait_window "$VX_CAPTION" 60000; then
     wait_gone "Downloading..." 30000 || true
     settle 0.8
+    say_bits "twain_app with the data source and Quellam.dll (i686)" "$VX_CAPTION"
     shot "$usb_out/01-picker.png" "$VX_CAPTION"
     click_cell 0 && settle 0.2
     click_cell 5 ctrl && settle 0.2
@@ -78,15 +89,15 @@ say "   the application ended with status $status after $(grep -c . "$usb_out/tr
 [ $status -eq 0 ] || problem "twain_app over USB: status $status ($(tr '\n' ' ' <"$WORK/twain-usb.out"))"
 check_acquired "$usb_out" "$usb_card" SDSC0001 SDSC0006 SDSC0009
 
-say "   over RS-232 (COM1, 115200 baud): no USB camera; the picker finds the serial one,"
-say "   the user presses Select All and ACQUIRE"
+say "   over RS-232 (COM1, 115200 baud; memory transfer in strips of 64 KB): no USB camera;"
+say "   the picker finds the serial one, the user presses Select All and ACQUIRE"
 serial_card=$(card_copy card-serial "$OUT/serial-card")
 serial_out="$OUT/acquired/serial"
 mkdir -p "$serial_out"
 VX_STI_DEVICES=none VX_WINEPREFIX=$WINEPREFIX VX_SERIAL_CAMERA=$SERIAL_CAMERA \
     VX_TWAIN_LOG=$(winpath "$WORK/twain-serial.log") \
     "$ROOT/scripts/with-serial-cameras" --com1 "--card $serial_card" --com2 none -- \
-    "$WINE" "$BIN/twain_app.exe" "$(winpath "$serial_out")" --time-limit 240 \
+    "$WINE_APP" "$BIN/twain_app.exe" "$(winpath "$serial_out")" --time-limit 240 --memory 65536 \
     </dev/null >"$WORK/twain-serial.out" 2>&1 &
 app_pid=$!
 BACKGROUND+=("$app_pid")

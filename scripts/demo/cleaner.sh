@@ -7,7 +7,8 @@
 
 say ""
 say "3. Tidrek, the uninstall cleaner"
-reg_add() { "$WINE" reg add "HKLM\\$1" "${@:2}" /f >/dev/null 2>&1; }
+# Seeded and read back through the 32-bit registry view, the one the i686 Tidrek sees.
+reg_add() { "$WINE_APP" reg add "HKLM\\$1" "${@:2}" /f >/dev/null 2>&1; }
 IMAGE='SYSTEM\CurrentControlSet\Control\Class\{6bdd1fc6-810f-11d0-bec7-08002be2092f}'
 CLASS='System\CurrentControlSet\Services\Class'
 
@@ -27,8 +28,8 @@ INF="$WINEPREFIX/drive_c/windows/inf"
 mkdir -p "$INF/other"
 for f in oem3.inf oem3.pnf oem4.inf oem4.pnf oem5.inf oem5.pnf; do echo "[Version]" >"$INF/$f"; done
 echo "[Version]" >"$INF/other/MicrosoftVX2917.inf"
-"$WINE" attrib +r 'C:\windows\inf\oem3.inf' >/dev/null 2>&1
-"$WINE" attrib +r 'C:\windows\inf\oem3.pnf' >/dev/null 2>&1
+"$WINE_APP" attrib +r 'C:\windows\inf\oem3.inf' >/dev/null 2>&1
+"$WINE_APP" attrib +r 'C:\windows\inf\oem3.pnf' >/dev/null 2>&1
 cp "$BIN/cmdline_recorder.exe" "$WINEPREFIX/drive_c/uninstaller.exe"
 reg_add 'SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VX2917' /v UninstallString \
     /d 'C:\uninstaller.exe /remove C:\vx2917\install.log'
@@ -39,7 +40,7 @@ snapshot() {
              'Enum\USB\VID_0D96&PID_4100\INST_10' 'Enum\USB\VID_0D96&PID_4102' \
              "$CLASS\\Image\\0000" "$CLASS\\Image\\0010" \
              "$IMAGE\\0000" "$IMAGE\\0001" "$IMAGE\\0002"; do
-        if "$WINE" reg query "HKLM\\$k" >/dev/null 2>&1; then echo "key  HKLM\\$k"; fi
+        if "$WINE_APP" reg query "HKLM\\$k" >/dev/null 2>&1; then echo "key  HKLM\\$k"; fi
     done
     (cd "$INF" && ls oem3.* oem4.* oem5.* other/MicrosoftVX2917.inf 2>/dev/null || true) |
         sed 's|^|file C:\\windows\\inf\\|; s|/|\\|g'
@@ -50,9 +51,10 @@ say "   before:"
 sed 's/^/     /' "$WORK/before" | tee -a "$OUT/report.txt"
 
 say "   Tidrek.exe asks its question; the user clicks Yes"
-"$WINE" "$BIN/Tidrek.exe" </dev/null >/dev/null 2>&1 &
+"$WINE_APP" "$BIN/Tidrek.exe" </dev/null >/dev/null 2>&1 &
 tidrek_pid=$!
 if wait_window Tidrek 30000; then
+    say_bits "Tidrek.exe (i686)" Tidrek
     say "     the question: \"$(probe text Tidrek 65535)\""
     settle 0.3
     shot "$OUT/tidrek/01-question.png" Tidrek

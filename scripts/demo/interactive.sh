@@ -7,7 +7,7 @@
 
 interactive_card=$(card_copy card-interactive "$OUT/card")
 echo "== Pelorin on $DISPLAY, on a copy of build/demo/card over USB; close it to end the demo"
-VX_STI_CARD=$(winpath "$interactive_card") "$WINE" "$BIN/Pelorin.exe" </dev/null >/dev/null 2>&1 || true
+VX_STI_CARD=$(winpath "$interactive_card") "$WINE_APP" "$BIN/Pelorin.exe" </dev/null >/dev/null 2>&1 || true
 documents=$(documents_dir)
 if ls "$documents"/*.jpg >/dev/null 2>&1; then
     rm -rf "$OUT/saved-interactive"

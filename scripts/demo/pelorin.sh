@@ -11,7 +11,7 @@ say ""
 say "1. Pelorin, the stand-alone browser, on the camera over USB"
 pelorin_card=$(card_copy card-pelorin "$OUT/card")
 pelorin_shots="$OUT/pelorin"
-VX_STI_CARD=$(winpath "$pelorin_card") "$WINE" "$BIN/Pelorin.exe" </dev/null >"$WORK/pelorin.out" 2>&1 &
+VX_STI_CARD=$(winpath "$pelorin_card") "$WINE_APP" "$BIN/Pelorin.exe" </dev/null >"$WORK/pelorin.out" 2>&1 &
 pelorin_pid=$!
 # The dialog shows once its initialisation has fetched every thumbnail.
 if ! wait_window "$VX_CAPTION" 60000; then
@@ -22,6 +22,7 @@ wait_gone "Downloading..." 30000 || true
 settle 0.8
 shot "$pelorin_shots/01-opened.png" "$VX_CAPTION"
 say "   opened on a card of $(find "$pelorin_card" -name 'S*.JPG' | wc -l) pictures"
+say_bits "Pelorin.exe (i686)" "$VX_CAPTION"
 
 say "   the user selects: plain click SDSC0002, shift-click SDSC0005 (2 to 5),"
 say "   control-click SDSC0003 (off again), NEXT, control-click SDSC0011"

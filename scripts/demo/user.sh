@@ -3,7 +3,7 @@
 # are no X windows, so their places and texts come from Windows) and acts only with real
 # X input through xdotool, which Wine turns into the same messages a person's mouse and
 # keyboard would send. Screenshots are cut from the root window with ImageMagick.
-# Sourced by scripts/demo.sh; needs WINE, BIN, WORK and DISPLAY.
+# Sourced by scripts/demo.sh; needs WINE_APP, BIN, WORK and DISPLAY.
 
 PROBE_EXE="$BIN/window_probe.exe"
 IMPORT=/usr/bin/import  # another import or convert may come first on PATH
@@ -16,7 +16,7 @@ GRID_POINTS=("21,35" "141,35" "261,35" "21,165" "141,165" "261,165" "21,295" "14
 
 # probe COMMAND CAPTION [ARG]: window_probe's answer without the console's carriage returns.
 probe() {
-    "$WINE" "$PROBE_EXE" "$@" </dev/null 2>>"$WORK/probe-errors.txt" | tr -d '\r'
+    "$WINE_APP" "$PROBE_EXE" "$@" </dev/null 2>>"$WORK/probe-errors.txt" | tr -d '\r'
 }
 
 wait_window() { probe --timeout "${2:-15000}" wait "$1" >/dev/null; }

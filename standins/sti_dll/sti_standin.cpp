@@ -13,6 +13,10 @@
 //                              is set, else no device (as the system's own sti.dll)
 //   VX_STI_FAULTS   (Faults)   USB fault switches, e.g. "busy=always,blockFails=3"
 //   VX_STI_LOG      (Log)      file that receives one line per call the host makes
+//   VX_STI_NAMES    (Names)    pictures listed under other names, as a damaged card's
+//                              directory may hold them: "KEY=LISTED;..." with the seven
+//                              characters after the first letter, "%XX" for any byte
+//                              in LISTED (e.g. "DSC0001=%5C..%5C..%5C")
 // A card folder that cannot be read or a bad switch makes instance creation fail, with
 // the reason in the log and on stderr.
 
@@ -21,6 +25,7 @@
 #include <sti.h>
 #include <stierr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -291,12 +296,17 @@ class Device final : public ComObject<IStiDevice> {
     }
 
     // The subscription the camera link asks for: events signalled through an
-    // unnamed auto-reset event that starts unsignalled, nothing else.
+    // unnamed auto-reset event that starts unsignalled, nothing else; the record as
+    // large as the system of the caller's bitness has it (two handles in it are
+    // pointer-sized), so a size taken from the other build shows here.
     void CheckSubscription(const STISUBSCRIBE& s) {
-        if (s.dwSize != sizeof(STISUBSCRIBE) || s.dwFlags != STI_SUBSCRIBE_FLAG_EVENT ||
-            s.dwFilter != 0 || s.hWndNotify != nullptr || s.uiNotificationMessage != 0) {
-            Breach("subscription record not as asked: size %lu flags %lu",
-                   static_cast<unsigned long>(s.dwSize), static_cast<unsigned long>(s.dwFlags));
+        constexpr DWORD kRecordSize = sizeof(void*) == 8 ? 40 : 24;
+        static_assert(sizeof(STISUBSCRIBE) == kRecordSize);
+        if (s.dwSize != kRecordSize || s.dwFlags != STI_SUBSCRIBE_FLAG_EVENT || s.dwFilter != 0 ||
+            s.hWndNotify != nullptr || s.uiNotificationMessage != 0) {
+            Breach("subscription record not as asked: size %lu (not %lu) flags %lu",
+                   static_cast<unsigned long>(s.dwSize), static_cast<unsigned long>(kRecordSize),
+                   static_cast<unsigned long>(s.dwFlags));
         }
         if (s.hEvent == nullptr || WaitForSingleObject(s.hEvent, 0) != WAIT_TIMEOUT) {
             Breach("subscription event missing or signalled");
@@ -439,6 +449,49 @@ class StillImage final : public ComObject<IStillImageW> {
     std::shared_ptr<Session> session_;
 };
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+            HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// "KEY=LISTED;..." applied to the card; false on an item that names no picture.
+bool ApplyNames(const std::string& names, Card& card, std::string& error) {
+    std::size_t start = 0;
+    while (start < names.size()) {
+        const std::size_t end = std::min(names.find(';', start), names.size());
+        const std::string item = names.substr(start, end - start);
+        start = end + 1;
+        if (item.empty())
+            continue;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos ||
+            !card.RenamePicture(item.substr(0, equals), PercentDecoded(item.substr(equals + 1)))) {
+            error = "bad name item '" + item + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 HRESULT Refuse(CallLog& log, const std::string& reason) {
     log.Line("configuration error: %s", reason.c_str());
     std::fprintf(stderr, "sti stand-in: %s\n", reason.c_str());
@@ -466,9 +519,11 @@ extern "C" HRESULT WINAPI StiCreateInstanceW(HINSTANCE instance, DWORD version,
         if (!card)
             return Refuse(*session->log, "cannot read the card folder " + folder);
     }
+    std::string error;
+    if (!ApplyNames(Setting("VX_STI_NAMES", L"Names"), *card, error))
+        return Refuse(*session->log, error);
     session->camera = std::make_unique<VirtualCamera>(std::move(*card));
 
-    std::string error;
     if (!vx::virtualcam::ParseUsbFaults(Setting("VX_STI_FAULTS", L"Faults"),
                                         session->camera->usbFaults, error)) {
         return Refuse(*session->log, error);

@@ -1,5 +1,6 @@
 #include "standins/twain_app/bmp_file.h"
 
+#include "dib/bitmap_info_header.h"
 #include "dib/bmp_file.h"
 #include "dib/little_endian.h"
 
@@ -38,6 +39,34 @@ std::optional<PackedDibLayout> MeasurePackedDib(const std::uint8_t* block, std::
         return std::nullopt;
     return PackedDibLayout{static_cast<std::size_t>(size),
                            static_cast<std::size_t>(headerSize + colours * 4)};
+}
+
+std::vector<std::uint8_t> PackedDibFromRows(std::uint32_t width, std::uint32_t height,
+                                            std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter,
+                                            const std::vector<std::uint8_t>& topDownRgb) {
+    const std::uint64_t row = std::uint64_t{width} * 3;
+    const std::uint64_t stride = vx::RowStride24(width);
+    if (width == 0 || height == 0 || topDownRgb.size() != row * height ||
+        kInfoHeaderSize + stride * height > kLargest)
+        return {};
+    vx::BitmapInfoHeader header;
+    header.biWidth = static_cast<std::int32_t>(width);
+    header.biHeight = static_cast<std::int32_t>(height);
+    header.biSizeImage = static_cast<std::uint32_t>(stride * height);
+    header.biXPelsPerMeter = xPelsPerMeter;
+    header.biYPelsPerMeter = yPelsPerMeter;
+    std::vector<std::uint8_t> dib(kInfoHeaderSize + stride * height, 0);
+    header.WriteTo(dib.data());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = topDownRgb.data() + row * y;
+        std::uint8_t* to = dib.data() + kInfoHeaderSize + stride * (height - 1 - y);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+    return dib;
 }
 
 bool WriteBmpFile(const std::string& path, const std::uint8_t* dib, const PackedDibLayout& layout) {

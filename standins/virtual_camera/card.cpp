@@ -86,6 +86,20 @@ std::vector<std::uint8_t> Card::MakeThumbnailFile(const std::vector<std::uint8_t
     return file;
 }
 
+bool Card::RenamePicture(std::string_view key, std::string_view listed) {
+    if (key.size() != 7 || listed.size() != 7)
+        return false;
+    bool renamed = false;
+    for (const char letter : {'S', 'T'}) {
+        auto it = Locate(std::string(1, letter) + std::string(key) + ".JPG");
+        if (it == files_.end())
+            continue;
+        it->name = Upper(std::string(1, letter) + std::string(listed) + ".JPG");
+        renamed = true;
+    }
+    return renamed;
+}
+
 std::vector<Card::File>::iterator Card::Locate(std::string_view name) {
     const std::string upper = Upper(name);
     return std::find_if(files_.begin(), files_.end(),

@@ -47,6 +47,11 @@ class Card {
     // it up to 28672 bytes (or further if the stream needs it).
     static std::vector<std::uint8_t> MakeThumbnailFile(const std::vector<std::uint8_t>& jpeg);
 
+    // Lists the picture of the seven characters `key` (and its thumbnail) under the
+    // seven bytes `listed` instead, whatever they are: a damaged directory's names. The
+    // files answer to the new name only. False when there is no such picture.
+    bool RenamePicture(std::string_view key, std::string_view listed);
+
     // The file's bytes, by 8.3 name (case-insensitive); null when there is none.
     const std::vector<std::uint8_t>* Find(std::string_view name) const;
     // Deletes the picture a file name belongs to: both its "S" and "T" files (and, for

@@ -18,15 +18,15 @@ struct Request {
     std::string file;  // "S1234567.JPG", empty when the name field is not a file name
 };
 
-// The 24-byte request; the name must be 8 characters, "JPG" and a zero byte.
+// The 24-byte request; a file's name is 8 bytes, "JPG" and a zero byte. The 8 bytes
+// are the directory's own, whatever they hold (a damaged card's names included).
 bool ParseRequest(std::span<const std::uint8_t> input, Request& request) {
     if (input.size() != kRequestSize)
         return false;
     request.offset = ReadLe32(input.data() + 4);
     request.length = ReadLe32(input.data() + 8);
     const char* name = reinterpret_cast<const char*>(input.data() + 12);
-    const bool printable = std::all_of(name, name + 8, [](char c) { return c > ' ' && c < 127; });
-    if (printable && std::memcmp(name + 8, "JPG", 4) == 0) {  // includes the zero byte
+    if (std::memcmp(name + 8, "JPG", 4) == 0) {  // includes the zero byte
         request.file = std::string(name, 8) + ".JPG";
     }
     return true;

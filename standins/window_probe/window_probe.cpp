@@ -12,6 +12,8 @@
 //   enabled CAPTION ID             exit 0 when the control is enabled, 1 when not
 //   row-height CAPTION ID          prints the item height of tree-view control ID
 //   syscommand CAPTION CODE        posts WM_SYSCOMMAND CODE (the system menu's entries)
+//   bits CAPTION                   prints 32 or 64: the kind of process the window belongs
+//                                  to (on a 64-bit system, a 32-bit one runs under WOW64)
 // Exit status: 0 done, 1 not so within the time-out (or disabled), 2 bad arguments,
 // 3 no such control.
 #include <windows.h>
@@ -79,8 +81,23 @@ std::string TextOf(HWND window) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: window_probe [--timeout MS] wait|gone|rect|client|text|enabled|row-height|"
-                 "syscommand CAPTION [ID|CODE]\n");
+                 "syscommand|bits CAPTION [ID|CODE]\n");
     return 2;
+}
+
+// 32 or 64, the bitness of the window's process; 0 when the process cannot be asked.
+int ProcessBits(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr)
+        return 0;
+    BOOL wow64 = FALSE;
+    const BOOL asked = IsWow64Process(process, &wow64);
+    CloseHandle(process);
+    if (!asked)
+        return 0;
+    return wow64 ? 32 : 64;
 }
 
 }  // namespace
@@ -114,6 +131,15 @@ int main(int argc, char** argv) {
     }
     if (command == "wait")
         return 0;
+    if (command == "bits") {
+        const int bits = ProcessBits(window);
+        if (bits == 0) {
+            std::fprintf(stderr, "window_probe: cannot ask the process of \"%s\"\n", caption);
+            return 1;
+        }
+        std::printf("%d\n", bits);
+        return 0;
+    }
     if (command == "syscommand") {
         if (argument == nullptr)
             return Usage();

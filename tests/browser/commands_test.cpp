@@ -11,6 +11,7 @@
 #include "camera/messages.h"
 #include "tests/browser/browser_rig.h"
 #include "tests/catalogue/catalogue_check.h"
+#include "tests/jpeg/stream_builder.h"
 
 namespace vx::test {
 namespace {
@@ -159,6 +160,28 @@ TEST(DownloadFromCamera, CorruptedThumbnailsAreLeftOutAndReportedOnce) {
     EXPECT_EQ(r.view.progress.texts, ProgressTexts(5));
 }
 
+// A thumbnail declaring a frame far beyond the camera's 160 x 120 costs no memory: it
+// counts as corrupted, whatever it holds.
+TEST(DownloadFromCamera, AThumbnailFrameBeyondTheLimitIsACorruptedThumbnail) {
+    const struct {
+        int width;
+        int height;
+    } frames[] = {{640, 8}, {656, 8}, {16, 480}, {16, 488}};
+    BrowserRig r;
+    int i = 0;
+    for (const auto& f : frames) {
+        const std::size_t blocks = static_cast<std::size_t>((f.width / 16) * (f.height / 8) * 4);
+        ++i;
+        r.camera.card.AddPicture(Key(i), PictureJpeg(i),
+                                 vc::Card::MakeThumbnailFile(
+                                     BuildPicture(f.width, f.height, std::vector<Block>(blocks))));
+    }
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre(PictureName(1), PictureName(3)));
+    EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedThumbnails));
+}
+
 TEST(DownloadFromCamera, WithoutALinkShowsNoProgressAndKeepsTheCatalogue) {
     for (const BrowserConfig* config : {&kQuellamBrowser, &kPelorinBrowser}) {
         BrowserRig r(*config);
@@ -268,7 +291,9 @@ TEST(SaveToFolder, ATargetThatCannotBeWrittenStopsTheSaveAndGivesTheControlsBack
     ExpectSaveEndState(r, "write failure");
 }
 
-TEST(SaveToFolder, APictureTooLargeToDownloadEndsTheSaveWithTheExitCommand) {
+// A directory size no picture of the camera reaches is a damaged record: that picture
+// is named among those not saved, the others are saved, and nothing closes.
+TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
     BrowserRig r;
     r.camera.card = CameraCard(3);
     std::vector<vc::CardRecord> records = r.camera.card.Directory();
@@ -281,11 +306,69 @@ TEST(SaveToFolder, APictureTooLargeToDownloadEndsTheSaveWithTheExitCommand) {
     r.view.pickedFolder = "C:\\OUT";
     r.browser.SaveToFolder();
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
-    EXPECT_EQ(r.memory.files.size(), 1u);
-    EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory));
-    ASSERT_EQ(r.view.notifications.size(), 1u);
-    EXPECT_EQ(r.view.notifications[0].message, MSG_PICKER_CLOSE);
-    ExpectSaveEndState(r, "no memory");
+    EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0003.jpg"], CardFile(r, 3));
+    EXPECT_EQ(r.memory.files.size(), 2u);
+    EXPECT_THAT(r.view.messages, ElementsAre(FormatNotSaved("SBCD0002\n")));
+    EXPECT_THAT(r.view.notifications, IsEmpty());
+    ExpectSaveEndState(r, "beyond the size limit");
+}
+
+// A block that arrives short is fetched again from where it stopped; a picture that
+// still does not arrive whole is named and no file is written for it.
+TEST(SaveToFolder, ShortBlocksGiveTheWholeFileOrNone) {
+    const struct {
+        const char* name;
+        vc::Fault fault;
+        bool saved;
+    } cases[] = {
+        {"once", vc::Fault::Once(), true},
+        {"twice", vc::Fault::Times(2), true},
+        {"always", vc::Fault::Always(), false},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        r.camera.card = CameraCard(2);
+        r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        SelectIndexes(r.browser.catalogue(), {0, 1});
+        r.ClearLogs();
+        // Only the second picture's blocks arrive short.
+        r.camera.usbFaults.blockShort = vc::Fault(c.fault).After(1);
+        r.camera.usbFaults.shortBytes = 100;
+        r.view.pickedFolder = "C:\\OUT";
+        r.browser.SaveToFolder();
+        EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1)) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0002.jpg"], CardFile(r, 2)) << c.name;
+            EXPECT_THAT(r.view.messages, IsEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(r.memory.files.count("C:\\OUT\\SBCD0002.jpg"), 0u) << c.name;
+            EXPECT_THAT(r.view.messages, ElementsAre(FormatNotSaved("SBCD0002\n"))) << c.name;
+        }
+        ExpectSaveEndState(r, c.name);
+    }
+}
+
+// Whatever the picture is called, the save writes a file only directly inside the
+// chosen folder; a name that could not be one is left out and named, and the others
+// are saved.
+TEST(SaveToFolder, OnlyFilesDirectlyInsideTheChosenFolder) {
+    BrowserRig r;
+    AddFolderEntries(r.browser.catalogue(), {"C:\\PICS\\A.JPG", "C:\\PICS\\CON.JPG",
+                                             "C:\\PICS\\B.JPG", "C:\\PICS\\C.JPG"});
+    for (const char* name : {"A", "CON", "B", "C"})
+        r.memory.files[std::string("C:\\PICS\\") + name + ".JPG"] = {0x1};
+    r.memory.folders.insert("D:\\OUT\\B.JPG");  // a folder where the file would go
+    SelectIndexes(r.browser.catalogue(), {0, 1, 2, 3});
+    r.view.pickedFolder = "D:\\OUT";
+    r.browser.SaveToFolder();
+    EXPECT_EQ(r.memory.files.count("D:\\OUT\\A.JPG"), 1u);
+    EXPECT_EQ(r.memory.files.count("D:\\OUT\\C.JPG"), 1u);
+    EXPECT_EQ(r.memory.files.count("D:\\OUT\\CON.JPG"), 0u);
+    EXPECT_EQ(r.memory.files.count("D:\\OUT\\B.JPG"), 0u);
+    EXPECT_THAT(r.view.messages,
+                ElementsAre(FormatNotSaved("", "C:\\PICS\\CON.JPG\nC:\\PICS\\B.JPG\n")));
+    ExpectSaveEndState(r, "refused names");
 }
 
 TEST(SaveToFolder, FolderPicturesAreCopiedUnderTheirOwnNames) {
@@ -314,7 +397,8 @@ TEST(SaveToFolder, CancelOrNothingSelectedStillEndsOnTheFirstRowWithNothingSelec
     r.browser.SaveToFolder();  // the picker cancelled
     EXPECT_EQ(r.view.folderPicks, 1);
     EXPECT_THAT(r.memory.files, IsEmpty());
-    EXPECT_EQ(r.view.IsEnabled(kIds.fromFile), std::nullopt);  // never disabled
+    // Off while the folder picker was open, on again after.
+    EXPECT_EQ(r.view.IsEnabled(kIds.fromFile), true);
     EXPECT_NE(r.browser.folder(), "");
     ExpectSaveEndState(r, "cancelled");
 
@@ -371,21 +455,54 @@ TEST(DeleteSelected, DeletesOnTheCameraInCatalogueOrderThenShowsTheFirstRow) {
     EXPECT_TRUE(IsConsistent(r.browser.catalogue()));
 }
 
-TEST(DeleteSelected, OverSerialEveryEntryGoesEvenWhenTheCameraReportsACardError) {
+// A picture the camera still holds keeps its entry, unselected, and is named.
+TEST(DeleteSelected, APictureTheCameraRefusesToDeleteStaysAndIsNamed) {
+    const struct {
+        const char* name;
+        bool serial;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"usb", false, {FormatNotDeleted("SBCD0001\n")}},
+        {"serial card error",
+         true,
+         {"Can't find compact flash card!", FormatNotDeleted("SBCD0001\n")}},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        r.camera.card = CameraCard(3);
+        c.serial ? r.OpenSerial() : r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        ASSERT_EQ(r.browser.catalogue().count(), 3) << c.name;
+        SelectIndexes(r.browser.catalogue(), {0, 2});
+        r.ClearLogs();
+        if (c.serial) {
+            r.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC3);  // the first
+            r.camera.serialFaults.status = 0xE1;
+        } else {
+            r.camera.usbFaults.deleteFails = vc::Fault::Once();
+        }
+        r.view.answers = {true};
+        r.browser.DeleteSelected();
+        EXPECT_EQ(r.view.messages, c.messages) << c.name;
+        EXPECT_NE(r.camera.card.Find("SBCD0001.JPG"), nullptr) << c.name;
+        EXPECT_EQ(r.camera.card.Find("SBCD0003.JPG"), nullptr) << c.name;
+        EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre(PictureName(1), PictureName(2)))
+            << c.name;
+        EXPECT_THAT(SelectedIndexes(r.browser.catalogue()), IsEmpty()) << c.name;
+        EXPECT_TRUE(IsConsistent(r.browser.catalogue())) << c.name;
+    }
+}
+
+TEST(DeleteSelected, AFolderPictureTheDiskRefusesToDeleteStaysAndIsNamed) {
     BrowserRig r;
-    r.camera.card = CameraCard(3);
-    r.OpenSerial();
-    r.browser.DownloadFromCamera();
-    ASSERT_EQ(r.browser.catalogue().count(), 3);
-    SelectIndexes(r.browser.catalogue(), {0, 2});
-    r.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC3);  // the first delete
-    r.camera.serialFaults.status = 0xE1;
+    AddFolderEntries(r.browser.catalogue(), {"C:\\PICS\\A.JPG", "C:\\PICS\\B.JPG"});
+    r.memory.files["C:\\PICS\\B.JPG"] = {0xB};  // A.JPG is not there to delete
+    SelectIndexes(r.browser.catalogue(), {0, 1});
     r.view.answers = {true};
     r.browser.DeleteSelected();
-    EXPECT_THAT(r.view.messages, ElementsAre("Can't find compact flash card!"));
-    EXPECT_NE(r.camera.card.Find("SBCD0001.JPG"), nullptr);
-    EXPECT_EQ(r.camera.card.Find("SBCD0003.JPG"), nullptr);
-    EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre(PictureName(2)));
+    EXPECT_THAT(Names(r.browser.catalogue()), ElementsAre("C:\\PICS\\A.JPG"));
+    EXPECT_THAT(r.view.messages, ElementsAre(FormatNotDeleted("C:\\PICS\\A.JPG\n")));
+    EXPECT_EQ(r.memory.files.count("C:\\PICS\\B.JPG"), 0u);
 }
 
 TEST(DeleteSelected, NothingSelectedOrAnsweredNoDeletesNothing) {

@@ -12,6 +12,7 @@
 #include "camera/messages.h"
 #include "tests/browser/browser_rig.h"
 #include "tests/catalogue/catalogue_check.h"
+#include "tests/jpeg/stream_builder.h"
 
 namespace vx::test {
 namespace {
@@ -239,7 +240,7 @@ TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
 
 // The data source may close the picker from inside any modal loop, a message box shown
 // in the middle of a serial download included: the download must finish on the link
-// it started with, and the next window still finds the camera afresh.
+// it started with, and the next window finds the camera afresh on a link of its own.
 TEST(HandOff, WindowClosedDuringAMessageOfASerialDownload) {
     BrowserRig r;
     r.camera.card = CameraCard(3);
@@ -253,9 +254,9 @@ TEST(HandOff, WindowClosedDuringAMessageOfASerialDownload) {
         if (closed++ == 0)
             r.browser.WindowDestroyed();
     };
-    r.browser.GetImageInfo();
+    EXPECT_EQ(r.browser.GetImageInfo(), nullptr) << "its window is gone";
     EXPECT_EQ(closed, 1) << "the download showed a status message";
-    EXPECT_EQ(r.browser.linkMode(), LinkMode::None) << "the link is reset once the call is over";
+    EXPECT_EQ(r.browser.linkMode(), LinkMode::None) << "the next window's link is a fresh one";
     r.view.onMessage = nullptr;
     r.browser.StartUp();
     EXPECT_EQ(r.browser.linkMode(), LinkMode::Serial);
@@ -290,24 +291,69 @@ TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     EXPECT_EQ(r.browser.handedOver(), 0);
 }
 
-TEST(HandOff, APictureTooLargeToDownloadAsksTheDataSourceToClose) {
-    BrowserRig r;
-    r.camera.card = CameraCard(2);
-    std::vector<vc::CardRecord> records = r.camera.card.Directory();
-    records[0].size = 300u << 20;  // beyond what the link allocates
-    r.camera.card.SetDirectory(records);
-    r.OpenUsb();
-    r.browser.DownloadFromCamera();
-    ASSERT_EQ(r.browser.catalogue().count(), 2);
-    SelectIndexes(r.browser.catalogue(), {0});
-    r.ClearLogs();
-    r.browser.Acquire();
-    r.browser.GetImageInfo();
-    EXPECT_THAT(r.view.notifications,
-                ElementsAre(Notification{MSG_PICKER_READY, 1}, Notification{MSG_PICKER_CLOSE, 0}));
-    EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory));
-    EXPECT_FALSE(r.browser.GetImage());
-    EXPECT_EQ(r.view.notifications.size(), 2u);
+// A picture that cannot arrive whole (a size no picture of the camera has, blocks that
+// keep arriving short) is reported as corrupted; the picker stays open.
+TEST(HandOff, APictureThatCannotArriveWholeIsReportedAsCorrupted) {
+    const struct {
+        const char* name;
+        void (*arm)(BrowserRig&);
+    } cases[] = {
+        {"size beyond any picture",
+         [](BrowserRig& r) {
+             std::vector<vc::CardRecord> records = r.camera.card.Directory();
+             records[0].size = 300u << 20;
+             r.camera.card.SetDirectory(records);
+         }},
+        {"blocks always short",
+         [](BrowserRig& r) {
+             // After the two thumbnails, 7 requests each.
+             r.camera.usbFaults.blockShort = vc::Fault::Always().After(14);
+             r.camera.usbFaults.shortBytes = 10;
+         }},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        r.camera.card = CameraCard(2);
+        c.arm(r);
+        r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        ASSERT_EQ(r.browser.catalogue().count(), 2) << c.name;
+        SelectIndexes(r.browser.catalogue(), {0});
+        r.ClearLogs();
+        r.browser.Acquire();
+        r.browser.GetImageInfo();
+        EXPECT_FALSE(r.browser.GetImage()) << c.name;
+        EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture)) << c.name;
+        EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 1})) << c.name;
+        EXPECT_EQ(r.browser.handedOver(), 0) << c.name;
+    }
+}
+
+// A picture declaring a frame far beyond the camera's 1792 x 1200 is not decoded.
+TEST(HandOff, APictureFrameBeyondTheLimitIsReportedAsCorrupted) {
+    const struct {
+        int width;
+        bool handedOver;
+    } cases[] = {{4096, true}, {4112, false}};
+    for (const auto& c : cases) {
+        BrowserRig r;
+        const auto blocks = static_cast<std::size_t>(c.width / 16 * 4);
+        r.camera.card.AddPicture(Key(1), BuildPicture(c.width, 8, std::vector<Block>(blocks)),
+                                 vc::Card::MakeThumbnailFile(PictureJpeg(1)));
+        r.OpenUsb();
+        r.browser.DownloadFromCamera();
+        SelectIndexes(r.browser.catalogue(), {0});
+        r.browser.Acquire();
+        r.browser.GetImageInfo();
+        const std::optional<DibImage> image = r.browser.GetImage();
+        EXPECT_EQ(image.has_value(), c.handedOver) << c.width;
+        if (c.handedOver) {
+            EXPECT_EQ(image->width(), c.width);
+            EXPECT_THAT(r.view.messages, IsEmpty());
+        } else {
+            EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture));
+        }
+    }
 }
 
 TEST(HandOff, ToNextSelectedImageAtTheLastSelectedStaysButSetsTheFetchPending) {

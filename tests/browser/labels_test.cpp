@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/labels.h"
+#include "browser/save_target.h"
 
 namespace vx::test {
 namespace {
@@ -41,7 +42,7 @@ TEST(FolderStatusText, ShortensAbove35Characters) {
     EXPECT_EQ(FolderStatusText(""), "");
 }
 
-TEST(SavedPicturePath, DriveRootKeepsItsOneBackslashOtherFoldersGetOne) {
+TEST(SaveTarget, DriveRootKeepsItsOneBackslashOtherFoldersGetOne) {
     const struct {
         const char* chosen;
         const char* target;
@@ -53,7 +54,8 @@ TEST(SavedPicturePath, DriveRootKeepsItsOneBackslashOtherFoldersGetOne) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TargetFolder(c.chosen), c.target) << c.chosen;
-        EXPECT_EQ(SavedPicturePath(TargetFolder(c.chosen), "SBCD0001"), c.path) << c.chosen;
+        EXPECT_EQ(SaveTarget(TargetFolder(c.chosen), SavedFileName("SBCD0001", true)), c.path)
+            << c.chosen;
     }
 }
 

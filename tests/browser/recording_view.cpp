@@ -7,27 +7,33 @@ namespace {
 // logic made, also those it has already destroyed.
 class LoggedProgress final : public Progress {
   public:
-    explicit LoggedProgress(ProgressLog& log) : log_(log) {
+    LoggedProgress(ProgressLog& log, const std::function<void(const std::string&)>& hook)
+        : log_(log), hook_(hook) {
         ++log_.created;
-        log_.events.push_back("create");
+        Event("create");
     }
     ~LoggedProgress() override { log_.events.push_back("destroy"); }
     void SetRange(std::int32_t low, std::int32_t high) override {
-        log_.events.push_back("range " + std::to_string(low) + ".." + std::to_string(high));
+        Event("range " + std::to_string(low) + ".." + std::to_string(high));
     }
-    void SetStep(std::int32_t step) override {
-        log_.events.push_back("step " + std::to_string(step));
-    }
-    void StepIt() override { log_.events.push_back("stepit"); }
+    void SetStep(std::int32_t step) override { Event("step " + std::to_string(step)); }
+    void StepIt() override { Event("stepit"); }
     void SetText(const std::string& text) override {
         log_.texts.push_back(text);
-        log_.events.push_back("text " + text);
+        Event("text " + text);
     }
-    void Show() override { log_.events.push_back("show"); }
-    void Hide() override { log_.events.push_back("hide"); }
+    void Show() override { Event("show"); }
+    void Hide() override { Event("hide"); }
 
   private:
+    void Event(const std::string& event) {
+        log_.events.push_back(event);
+        if (hook_)
+            hook_(event);
+    }
+
     ProgressLog& log_;
+    const std::function<void(const std::string&)>& hook_;
 };
 
 }  // namespace
@@ -61,7 +67,7 @@ bool RecordingView::AskYesNo(const std::string& text, Icon icon) {
 }
 
 std::unique_ptr<Progress> RecordingView::CreateProgress() {
-    return std::make_unique<LoggedProgress>(progress);
+    return std::make_unique<LoggedProgress>(progress, onProgress);
 }
 
 bool RecordingView::NotifyDataSource(std::uint16_t message, std::uint32_t data) {

@@ -1,7 +1,9 @@
 #pragma once
 // The browser's window as a recording: what the logic enabled, showed, repainted,
 // said and asked, with the user's answers, the folder picker and the data source
-// scripted by the test.
+// scripted by the test. The hooks run inside the calls that would run a modal loop on
+// Windows (a message box, the folder browser, the data source) or touch a window (the
+// progress window), so a test can make anything arrive there, as such a loop lets it.
 
 #include <cstdint>
 #include <deque>
@@ -74,6 +76,8 @@ class RecordingView final : public BrowserView {
     std::unique_ptr<Progress> CreateProgress() override;
     std::optional<std::string> PickFolder() override {
         ++folderPicks;
+        if (onPickFolder)
+            onPickFolder();
         return pickedFolder;
     }
     bool NotifyDataSource(std::uint16_t message, std::uint32_t data) override;
@@ -109,6 +113,10 @@ class RecordingView final : public BrowserView {
     // Runs inside a message box, as other windows' messages do in its modal loop.
     std::function<void(const std::string&)> onMessage;
     std::optional<std::string> pickedFolder;
+    // Runs while the folder picker is open, before it answers.
+    std::function<void()> onPickFolder;
+    // Runs at every progress event ("show", "text 1 of 3", ...), after it is logged.
+    std::function<void(const std::string&)> onProgress;
     // What NotifyDataSource returns, and what the data source does inside the call.
     bool dataSourceReachable = true;
     std::function<void(std::uint16_t, std::uint32_t)> onNotify;

@@ -19,7 +19,19 @@ bool HasJpegExtension(const std::string& name) {
     return tail == ".jpg";
 }
 
+// A Windows path on this disk: backslashes separate folders.
+std::filesystem::path OnDisk(const std::string& path) {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
 }  // namespace
+
+bool MemoryFiles::IsFileInFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path.find('\\', folder.size()) == std::string::npos && folders.count(path) == 0;
+}
 
 BrowserFiles::WriteResult MemoryFiles::WriteWhole(const std::string& path,
                                                   std::span<const std::uint8_t> bytes) {
@@ -80,12 +92,27 @@ Bytes ReadWholeFile(const std::filesystem::path& path) {
 
 bool DiskFiles::Exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    return std::filesystem::exists(OnDisk(path), ec);
+}
+
+bool DiskFiles::IsFileInFolder(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(OnDisk(path), ec);
+    if (ec)
+        return false;
+    std::filesystem::path parent = std::filesystem::weakly_canonical(OnDisk(folder), ec);
+    if (!parent.has_filename())
+        parent = parent.parent_path();  // the folder's trailing separator
+    if (ec || file.parent_path() != parent)
+        return false;
+    return !std::filesystem::exists(file, ec) || std::filesystem::is_regular_file(file, ec);
 }
 
 BrowserFiles::WriteResult DiskFiles::WriteWhole(const std::string& path,
                                                 std::span<const std::uint8_t> bytes) {
-    const std::string temporary = path + ".part";
+    const std::filesystem::path target = OnDisk(path);
+    std::filesystem::path temporary = target;
+    temporary += ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -97,7 +124,7 @@ BrowserFiles::WriteResult DiskFiles::WriteWhole(const std::string& path,
         }
     }
     std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
+    std::filesystem::rename(temporary, target, ec);
     if (ec) {
         std::filesystem::remove(temporary, ec);
         return WriteResult::Failed;
@@ -106,7 +133,7 @@ BrowserFiles::WriteResult DiskFiles::WriteWhole(const std::string& path,
 }
 
 BrowserFiles::WriteResult DiskFiles::CopyWhole(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
+    std::ifstream in(OnDisk(from), std::ios::binary);
     if (!in)
         return WriteResult::Failed;
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -115,13 +142,13 @@ BrowserFiles::WriteResult DiskFiles::CopyWhole(const std::string& from, const st
 
 bool DiskFiles::Delete(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::remove(path, ec);
+    return std::filesystem::remove(OnDisk(path), ec);
 }
 
 std::vector<std::string> DiskFiles::FindJpegFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(OnDisk(folder), ec)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && HasJpegExtension(name))
             names.push_back(name);

@@ -19,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 class MemoryFiles final : public BrowserFiles {
   public:
     bool Exists(const std::string& path) override { return files.count(path) != 0; }
+    // Directly inside `folder` and not one of `folders`.
+    bool IsFileInFolder(const std::string& path, const std::string& folder) override;
     WriteResult WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes) override;
     WriteResult CopyWhole(const std::string& from, const std::string& to) override;
     bool Delete(const std::string& path) override;
@@ -28,6 +30,7 @@ class MemoryFiles final : public BrowserFiles {
     std::map<std::string, Bytes> files;
     std::set<std::string> failingWrites;  // writes to these paths fail, leaving them as they were
     std::vector<std::string> deleted;
+    std::set<std::string> folders;  // paths that are folders, not files
 };
 
 // A folder of its own under the system's temporary folder, removed with the object.
@@ -47,10 +50,12 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// The real file system, paths as given.
+// The real file system. Paths are the platform's: a backslash separates folders, as
+// it does on Windows, so a name that would climb out of a folder there does here too.
 class DiskFiles final : public BrowserFiles {
   public:
     bool Exists(const std::string& path) override;
+    bool IsFileInFolder(const std::string& path, const std::string& folder) override;
     WriteResult WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes) override;
     WriteResult CopyWhole(const std::string& from, const std::string& to) override;
     bool Delete(const std::string& path) override;

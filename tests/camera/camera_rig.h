@@ -2,6 +2,7 @@
 // A camera link wired to the virtual camera in-process, with a simulated clock and a
 // user side that records what it was asked to show. Shared by the camera tests.
 
+#include <functional>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,11 @@ namespace vc = vx::virtualcam;
 
 class RecordingUser final : public UserSide {
   public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage)
+            onMessage(text);
+    }
     void SetSerialButtonPushed(bool pushed) override {
         buttons.push_back(pushed ? "serial pushed" : "serial released");
     }
@@ -30,6 +35,8 @@ class RecordingUser final : public UserSide {
 
     std::vector<std::string> messages;
     std::vector<std::string> buttons;
+    // Runs inside a message box, as anything may in its modal loop.
+    std::function<void(const std::string&)> onMessage;
 };
 
 class RecordingProgress final : public Progress {

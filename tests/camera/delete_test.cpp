@@ -49,7 +49,9 @@ TEST(DeletePictureUsb, FailsWhenTheCameraRefusesOrIsBusy) {
     }
 }
 
-TEST(DeletePictureSerial, DeletesTheCursorEntryAndCountsCardErrorsAsDone) {
+// A card error means the picture is still there: it is shown and counts as refused.
+// Any other status byte is passed over, as the camera's own success reply is.
+TEST(DeletePictureSerial, DeletesTheCursorEntryAndCountsCardErrorsAsRefused) {
     const struct {
         const char* name;
         void (*arm)(vc::SerialFaults&);
@@ -63,7 +65,7 @@ TEST(DeletePictureSerial, DeletesTheCursorEntryAndCountsCardErrorsAsDone) {
              f.badStatus = vc::Fault::Once().OnCommand(0xC3);
              f.status = 0xE1;
          },
-         true,
+         false,
          {"Can't find compact flash card!"},
          false},
         {"unknown status",

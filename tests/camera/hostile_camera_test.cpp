@@ -144,10 +144,10 @@ TEST(HostileCamera, EveryOperationEndsWithinItsBuffers) {
                     break;
                 link.FetchThumbnail(node);
                 const std::uint32_t size = node.pictureSize % 6000;
-                const PictureBytes bytes =
+                const Download bytes =
                     serial ? (link.SelectPictureSerial("SBCD0001")
                                   ? link.ReadPictureSerial("SBCD0001", size, nullptr)
-                                  : PictureBytes{})
+                                  : Download{})
                            : link.ReadPictureUsb("SBCD0001", size, nullptr);
                 if (!bytes.empty()) {
                     ASSERT_EQ(bytes.size(), size) << seed;

@@ -144,7 +144,7 @@ TEST(ListPicturesSerial, StopsFollowingACameraThatAlwaysHasAnotherBlock) {
     rig.OpenSerial();
     PictureList list;
     EXPECT_EQ(rig.link->ListPicturesSerial(list), 1);
-    EXPECT_EQ(rig.ports.log("COM1").written, Bytes(2048, 0xC1));
+    EXPECT_EQ(rig.ports.log("COM1").written, Bytes(400, 0xC1));
 }
 
 TEST(ListPicturesSerial, AnEmptyCardOrAClosedPortListsNothingQuietly) {

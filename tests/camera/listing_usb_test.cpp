@@ -95,7 +95,8 @@ TEST(ListPicturesUsb, DoesNotBelieveADirectoryLongerThanAnyCard) {
     rig.OpenUsb();
     PictureList list;
     EXPECT_EQ(rig.link->ListPicturesUsb(list), 30);
-    EXPECT_EQ(rig.camera.usb.CountEscapes(0x1003), 2048);
+    // A camera folder's 9999 pictures fill 400 blocks.
+    EXPECT_EQ(rig.camera.usb.CountEscapes(0x1003), 400);
 }
 
 TEST(ListPicturesUsb, AFailedBlockEscapeYieldsNoRecordsFromThatBlock) {

@@ -41,7 +41,7 @@ TEST(ReadPicture, DownloadsOverTheOpenLinkWithItsProgress) {
         rig.camera.card = CardOf(1, 1000);
         OpenLink(rig, c.open);
         RecordingProgress progress;
-        const PictureBytes bytes = rig.link->ReadPicture("SBCD0001", 1000, &progress);
+        const Download bytes = rig.link->ReadPicture("SBCD0001", 1000, &progress);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
                   fetched ? *rig.camera.card.Find("SBCD0001.JPG") : Bytes{})
             << c.name;
@@ -82,13 +82,13 @@ TEST(DeletePicture, DeletesTheNamedPictureOverTheOpenLink) {
     }
 }
 
-TEST(DeletePictureSerial, ByNameShowsACardErrorAndCountsItAsDone) {
+TEST(DeletePictureSerial, ByNameShowsACardErrorAndCountsItAsRefused) {
     Rig rig;
     rig.camera.card = CardOf(1, 100);
     rig.OpenSerial();
     rig.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC3);
     rig.camera.serialFaults.status = 0xE1;
-    EXPECT_TRUE(rig.link->DeletePictureSerial("SBCD0001"));
+    EXPECT_FALSE(rig.link->DeletePictureSerial("SBCD0001"));
     EXPECT_THAT(rig.user.messages, ElementsAre("Can't find compact flash card!"));
     const Bytes expected = {0xC2, 'S', 'B', 'C', 'D', '0', '0', '0', '1', 'J', 'P', 'G', ' ', 0xC3};
     EXPECT_EQ(rig.ports.log("COM1").written, expected);

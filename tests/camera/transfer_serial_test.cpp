@@ -49,7 +49,7 @@ TEST(ReadPictureSerial, FetchesAThousandBytesInTwoWholeBlocks) {
     rig.camera.card = CardOf(1, 1000);
     rig.OpenSerial();
     ASSERT_TRUE(rig.link->SelectPictureSerial("SBCD0001"));
-    const PictureBytes bytes = rig.link->ReadPictureSerial("SBCD0001", 1000, nullptr);
+    const Download bytes = rig.link->ReadPictureSerial("SBCD0001", 1000, nullptr);
     EXPECT_EQ(rig.ports.log("COM1").written, Concat({kSelectS, {0xC4, 0xC4}}));
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), *rig.camera.card.Find("SBCD0001.JPG"));
     // The second block was copied whole: the buffer runs on, zero, to 1024 bytes.
@@ -101,7 +101,7 @@ TEST(ReadPictureSerial, RepeatsAFailedBlockWithAPurgeAndTheResendCommand) {
         rig.ports.ClearLog("COM1");
         c.arm(rig.camera.serialFaults);
         RecordingProgress progress;
-        const PictureBytes bytes = rig.link->ReadPictureSerial("SBCD0001", 1500, &progress);
+        const Download bytes = rig.link->ReadPictureSerial("SBCD0001", 1500, &progress);
         EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 1500), *rig.camera.card.Find("SBCD0001.JPG"))
             << c.name;
         const Bytes& written = rig.ports.log("COM1").written;
@@ -141,7 +141,7 @@ TEST(ReadPictureSerial, TenFailuresInARowEndTheDownload) {
         rig.camera.card = CardOf(2, 1000);
         rig.OpenSerial();
         ASSERT_TRUE(rig.link->SelectPictureSerial("SBCD0002"));
-        const PictureBytes old = rig.link->ReadPictureSerial("SBCD0002", 1000, nullptr);
+        const Download old = rig.link->ReadPictureSerial("SBCD0002", 1000, nullptr);
         ASSERT_TRUE(rig.link->SelectPictureSerial("SBCD0001"));
         rig.ports.ClearLog("COM1");
         c.arm(rig.camera.serialFaults);
@@ -152,9 +152,33 @@ TEST(ReadPictureSerial, TenFailuresInARowEndTheDownload) {
         expected.insert(expected.end(), 9, 0xC5);
         EXPECT_EQ(rig.ports.log("COM1").written, expected) << c.name;
         EXPECT_EQ(progress.events.back(), "hide") << c.name;
-        // The old picture buffer stays.
-        EXPECT_EQ(rig.link->pictureBuffer().data(), old.data()) << c.name;
+        // The earlier download is the caller's and stays as it was.
+        EXPECT_EQ(Bytes(old.begin(), old.end()), *rig.camera.card.Find("SBCD0002.JPG")) << c.name;
     }
+}
+
+// A card error's message runs a modal loop in which the link's own USB command may
+// run and close the serial port: the download keeps the port it started on, ends with
+// the whole file, and the port closes only then.
+TEST(ReadPictureSerial, KeepsItsPortWhenTheLinkClosesItInsideAStatusMessage) {
+    Rig rig;
+    rig.camera.card = CardOf(1, 1000);
+    rig.OpenSerial();
+    rig.sti.devices = {{"VX2917", L"{VX2917}\\0000", true}};  // a USB camera as well
+    rig.camera.serialFaults.badStatus = vc::Fault::Once().OnCommand(0xC4);
+    rig.camera.serialFaults.status = 0xE1;
+    bool portOpenInside = false;
+    rig.user.onMessage = [&](const std::string&) {
+        rig.link->OpenUsbLink();
+        portOpenInside = rig.ports.isOpen("COM1");
+    };
+    ASSERT_TRUE(rig.link->SelectPictureSerial("SBCD0001"));
+    const Download bytes = rig.link->ReadPictureSerial("SBCD0001", 1000, nullptr);
+    EXPECT_EQ(rig.user.messages, std::vector<std::string>{"Can't find compact flash card!"});
+    EXPECT_EQ(rig.link->mode(), LinkMode::Usb);
+    EXPECT_TRUE(portOpenInside) << "the download still holds the port";
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), *rig.camera.card.Find("SBCD0001.JPG"));
+    EXPECT_FALSE(rig.ports.isOpen("COM1")) << "closed once the download let go";
 }
 
 TEST(ReadPictureSerial, WithoutMemoryShowsTheMessageAndAsksForExit) {

@@ -1,9 +1,10 @@
-// Downloads over USB: the 4096-byte requests, short and failing blocks, the picture
-// buffer's rules, and progress.
+// Downloads over USB: the 4096-byte requests, short and failing blocks, the bytes
+// handed out, and progress.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "camera/limits.h"
 #include "tests/camera/camera_rig.h"
 
 namespace vx::test {
@@ -12,8 +13,8 @@ namespace {
 using ::testing::ElementsAre;
 namespace vc = vx::virtualcam;
 
-Bytes AsBytes(PictureBytes b) {
-    return Bytes(b.begin(), b.end());
+Bytes AsBytes(const Download& d) {
+    return Bytes(d.begin(), d.end());
 }
 
 TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
@@ -21,9 +22,8 @@ TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
     rig.camera.card = CardOf(1, 10000);
     rig.OpenUsb();
     RecordingProgress progress;
-    const PictureBytes bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, &progress);
+    const Download bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, &progress);
     EXPECT_EQ(AsBytes(bytes), *rig.camera.card.Find("SBCD0001.JPG"));
-    EXPECT_EQ(bytes.data(), rig.link->pictureBuffer().data());
     EXPECT_THAT(Describe(rig.camera.usb.calls()),
                 ElementsAre("Lock", "Subscribe", "Reset", "GetStatus",
                             "Escape 1004 @0+4096 SBCD0001", "Escape 1004 @4096+4096 SBCD0001",
@@ -35,25 +35,69 @@ TEST(ReadPictureUsb, FetchesTenThousandBytesInThreeRequests) {
     EXPECT_TRUE(rig.camera.usb.breaches().empty());
 }
 
-TEST(ReadPictureUsb, AcceptsAShortBlockAfterTellingTheCamera) {
+TEST(ReadPictureUsb, AShortBlockIsToldToTheCameraAndItsRestAskedForByOffset) {
     Rig rig;
     rig.camera.card = CardOf(1, 10000);
     rig.camera.usbFaults.blockShort = vc::Fault::Once();
     rig.camera.usbFaults.shortBytes = 1000;
     rig.OpenUsb();
     const Bytes bytes = AsBytes(rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr));
-    EXPECT_THAT(
-        Describe(rig.camera.usb.calls()),
-        ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "Escape 1004 @0+4096 SBCD0001",
-                    "Escape 1009", "Escape 1004 @1000+4096 SBCD0001",
-                    "Escape 1004 @5096+1808 SBCD0001", "UnSubscribe", "Unlock"));
+    EXPECT_THAT(Describe(rig.camera.usb.calls()),
+                ElementsAre("Lock", "Subscribe", "Reset", "GetStatus",
+                            "Escape 1004 @0+4096 SBCD0001", "Escape 1009",
+                            "Escape 1004 @1000+3096 SBCD0001", "Escape 1004 @4096+4096 SBCD0001",
+                            "Escape 1004 @8192+1808 SBCD0001", "UnSubscribe", "Unlock"));
     EXPECT_EQ(rig.camera.usb.calls()[5].input, (Bytes{1, 0, 0, 0}));
     EXPECT_EQ(rig.camera.usb.calls()[5].outputSize, 0u);
-    // The later requests started early: the file's end is not fetched, the tail is zero.
-    const Bytes& file = *rig.camera.card.Find("SBCD0001.JPG");
-    ASSERT_EQ(bytes.size(), 10000u);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 6904, file.begin()));
-    EXPECT_TRUE(std::all_of(bytes.begin() + 6904, bytes.end(), [](auto b) { return b == 0; }));
+    EXPECT_EQ(bytes, *rig.camera.card.Find("SBCD0001.JPG"));
+    EXPECT_FALSE(rig.link->lastDownloadBroken());
+}
+
+// A block that keeps arriving short is asked for again a bounded number of times; the
+// file is then whole, or there is no download at all (never a zero-filled tail).
+TEST(ReadPictureUsb, ShortBlocksOnceTwiceOrAlways) {
+    const struct {
+        const char* name;
+        vc::Fault fault;
+        bool whole;
+        int recoveries;
+    } cases[] = {
+        {"once", vc::Fault::Once(), true, 1},
+        {"twice in a row", vc::Fault::Times(2), true, 2},
+        {"in two blocks", vc::Fault::Times(2).After(1), true, 2},
+        {"four times in a row", vc::Fault::Times(4), false, 4},
+        {"always", vc::Fault::Always(), false, 4},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.camera.card = CardOf(1, 10000);
+        rig.camera.usbFaults.blockShort = c.fault;
+        rig.camera.usbFaults.shortBytes = 700;
+        rig.OpenUsb();
+        const Bytes bytes = AsBytes(rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr));
+        if (c.whole) {
+            EXPECT_EQ(bytes, *rig.camera.card.Find("SBCD0001.JPG")) << c.name;
+        } else {
+            EXPECT_TRUE(bytes.empty()) << c.name;
+        }
+        EXPECT_EQ(rig.link->lastDownloadBroken(), !c.whole) << c.name;
+        EXPECT_EQ(rig.camera.usb.CountEscapes(0x1009), c.recoveries) << c.name;
+        EXPECT_TRUE(rig.user.messages.empty()) << c.name;
+        EXPECT_FALSE(rig.camera.usb.locked()) << c.name;
+    }
+}
+
+// Sizes no picture of the camera reaches are not downloaded: no memory message, no
+// request to the camera, and the download is marked broken.
+TEST(ReadPictureUsb, APictureSizeBeyondTheLimitIsNoDownload) {
+    Rig rig;
+    rig.camera.card = CardOf(1, 100);
+    rig.OpenUsb();
+    EXPECT_TRUE(rig.link->ReadPictureUsb("SBCD0001", PICTURE_SIZE_MAX + 1, nullptr).empty());
+    EXPECT_TRUE(rig.link->lastDownloadBroken());
+    EXPECT_FALSE(rig.link->TakeExitRequest());
+    EXPECT_TRUE(rig.user.messages.empty());
+    EXPECT_TRUE(rig.camera.usb.calls().empty());
 }
 
 TEST(ReadPictureUsb, GivesUpOnABlockThatFailsThreeTimes) {
@@ -68,12 +112,10 @@ TEST(ReadPictureUsb, GivesUpOnABlockThatFailsThreeTimes) {
         ASSERT_FALSE(rig.link->ReadPictureUsb("SBCD0002", 10000, nullptr).empty());
         rig.camera.usb.ClearCalls();
         rig.camera.usbFaults.blockFails = vc::Fault::Times(c.failures).After(1);
-        const PictureBytes bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr);
+        const Download bytes = rig.link->ReadPictureUsb("SBCD0001", 10000, nullptr);
         EXPECT_EQ(!bytes.empty(), c.fetched) << c.failures;
         EXPECT_EQ(rig.camera.usb.CountEscapes(0x1009), c.failures) << c.failures;
         EXPECT_EQ(rig.camera.usb.CountEscapes(0x1004), c.fetched ? 3 + c.failures : 4);
-        // A failed download leaves no picture buffer, not even the old one.
-        EXPECT_EQ(rig.link->pictureBuffer().empty(), !c.fetched) << c.failures;
         EXPECT_TRUE(rig.user.messages.empty());
         EXPECT_FALSE(rig.camera.usb.locked());
     }
@@ -106,7 +148,7 @@ TEST(ReadPictureUsb, WithoutMemoryShowsTheMessageAsksForExitAndStillUnlocks) {
                 ElementsAre("Lock", "Subscribe", "Reset", "GetStatus", "UnSubscribe", "Unlock"));
 }
 
-TEST(ReadPictureUsb, FailsBeforeTouchingTheBufferWhenTheCameraCannotBeHad) {
+TEST(ReadPictureUsb, FailsWithoutTouchingAnEarlierDownloadWhenTheCameraCannotBeHad) {
     const struct {
         const char* name;
         void (*arm)(Rig&);
@@ -119,12 +161,11 @@ TEST(ReadPictureUsb, FailsBeforeTouchingTheBufferWhenTheCameraCannotBeHad) {
         Rig rig;
         rig.camera.card = CardOf(1, 100);
         rig.OpenUsb();
-        const PictureBytes old = rig.link->ReadPictureUsb("SBCD0001", 100, nullptr);
+        const Download old = rig.link->ReadPictureUsb("SBCD0001", 100, nullptr);
         ASSERT_EQ(old.size(), 100u);
         c.arm(rig);
         EXPECT_TRUE(rig.link->ReadPictureUsb("SBCD0001", 100, nullptr).empty()) << c.name;
-        EXPECT_EQ(rig.link->pictureBuffer().data(), old.data()) << c.name;
-        EXPECT_EQ(rig.link->pictureBuffer().size(), 100u) << c.name;
+        EXPECT_EQ(AsBytes(old), *rig.camera.card.Find("SBCD0001.JPG")) << c.name;
     }
 }
 
@@ -136,7 +177,7 @@ TEST(ReadPictureUsb, ASizeOfZeroDownloadsNothing) {
     EXPECT_TRUE(rig.camera.usb.calls().empty());
 }
 
-TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
+TEST(ReadPictureUsb, ADriverClaimingMoreThanItWasAskedForIsNotBelieved) {
     // A device that says it delivered 1 MiB into a 4096-byte room.
     class Boasting final : public StillImageDevice {
       public:
@@ -188,9 +229,10 @@ TEST(ReadPictureUsb, ADriverClaimingMoreThanTheRoomIsBelievedOnlyThatFar) {
     CameraLink link(CameraEnvironment{system, nullptr, clock, user, catalogue});
     link.OpenUsbLink();
     ASSERT_EQ(link.mode(), LinkMode::Usb);
-    const PictureBytes bytes = link.ReadPictureUsb("SBCD0001", 10000, nullptr);
-    ASSERT_EQ(bytes.size(), 10000u);
-    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xAB; }));
+    // Each claim is a wrong count: told to the camera, asked again, three times.
+    EXPECT_TRUE(link.ReadPictureUsb("SBCD0001", 10000, nullptr).empty());
+    EXPECT_TRUE(link.lastDownloadBroken());
+    EXPECT_TRUE(user.messages.empty());
 }
 
 }  // namespace

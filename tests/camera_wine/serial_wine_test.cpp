@@ -220,13 +220,15 @@ TEST(SerialCamera, DownloadSurvivesOneWrongTrailer) {
     EXPECT_NE(result.err.find("0% of SVXA0003"), std::string::npos) << result.err;
 }
 
-// COM1: the camera with a copy of the 30 pictures, answering the first delete "no card".
-TEST(SerialCamera, CardErrorAnsweringADeleteIsShownAndTheDeleteCounts) {
+// COM1: the camera with a copy of the 30 pictures, answering the first delete "no card":
+// the error is shown and the delete counts as refused (the picture is still there).
+TEST(SerialCamera, CardErrorAnsweringADeleteIsShownAndTheDeleteIsRefused) {
     const RunResult result = RunCamtool("--serial delete SVXA0004", {});
-    EXPECT_EQ(result.exitCode, 0u) << result.out;
-    EXPECT_EQ(result.out, std::string(kTextNoCard) + "\n");
+    EXPECT_NE(result.exitCode, 0u) << result.out;
+    EXPECT_EQ(result.out, std::string(kTextNoCard) + "\nSVXA0004: delete failed\n");
     const StandinLog log = ReadStandinLog(1);
     EXPECT_EQ(log.commands, (std::vector<std::string>{"0xB1", "0xC2", "0xC3"}));
+    EXPECT_TRUE(FileExists(log.card + "\\SVXA0004.JPG"));
 
     // The next delete is answered normally and takes the picture off the card.
     const RunResult again = RunCamtool("--serial delete SVXA0005", {});
@@ -251,7 +253,7 @@ TEST(SerialCamera, PacedDownloadAgainstTheLineTimeFloor) {
     l.ports.read = 0;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(l.link.SelectPictureSerial(name));
-    const PictureBytes bytes = l.link.ReadPictureSerial(name, node.pictureSize, nullptr);
+    const Download bytes = l.link.ReadPictureSerial(name, node.pictureSize, nullptr);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
     ASSERT_FALSE(bytes.empty());

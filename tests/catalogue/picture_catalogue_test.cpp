@@ -202,6 +202,28 @@ TEST(PictureCatalogue, RemoveAllEmptiesAndCatalogueIsReusable) {
     EXPECT_EQ(catalogue.CountSelected(), 0);
 }
 
+// Every way an entry leaves counts, and nothing else does: an entry seen while the
+// count stood still is still in the list.
+TEST(PictureCatalogue, RemovalsCountEveryEntryThatWent) {
+    PictureCatalogue catalogue;
+    Fill(catalogue, 5);
+    EXPECT_EQ(catalogue.removals(), 0u);
+    catalogue.ToFirst();
+    catalogue.SelectAll();
+    catalogue.ClearSelection();
+    catalogue.Forward(2);
+    EXPECT_EQ(catalogue.removals(), 0u);
+    EXPECT_TRUE(catalogue.RemoveCurrent());
+    EXPECT_EQ(catalogue.removals(), 1u);
+    catalogue.SelectRange(0, 1);
+    EXPECT_TRUE(catalogue.RemoveSelected());
+    EXPECT_EQ(catalogue.removals(), 3u);
+    Fill(catalogue, 1);
+    EXPECT_EQ(catalogue.removals(), 3u);
+    EXPECT_TRUE(catalogue.RemoveAll());
+    EXPECT_EQ(catalogue.removals(), 6u);
+}
+
 TEST(PictureCatalogue, RemoveSelectedKeepsOrMovesCursorToNearestSurvivor) {
     struct Case {
         const char* what;

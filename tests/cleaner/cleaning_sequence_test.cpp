@@ -148,6 +148,58 @@ TEST(Cleaning, OnlyTheExactModelNameSelectsAnInstance) {
     }
 }
 
+// Only a bare *.inf file name is acted on: any other value is left alone, and no
+// file outside the INF folder is touched.
+TEST(Cleaning, InfPathValuesOtherThanABareInfFileNameAreLeftAlone) {
+    const struct {
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"oem3.inf", true},
+        {"OEM12.INF", true},
+        {"vx 2917.Inf", true},
+        {"..\\x", false},
+        {"..\\victim.txt", false},
+        {"..\\x.inf", false},
+        {"a\\b.inf", false},
+        {"a/b.inf", false},
+        {"C:\\x.inf", false},
+        {"C:x.inf", false},
+        {"x.inf:stream", false},
+        {"\"x.inf", false},
+        {"x.inf\" -h \"C:\\y", false},
+        {"x.txt", false},
+        {"x.inf.txt", false},
+        {".inf", false},
+        {"x.inf ", false},
+        {"x.inf.", false},
+        {"*.inf", false},
+        {"CON.inf", false},
+        {"x\x01.inf", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBareInfFileName(c.value), c.accepted) << c.value;
+        FakeWindows w;
+        w.AddKey(Instance(0), {{"DriverDesc", "VX2917"}, {"InfPath", c.value}});
+        w.AddFile("C:\\windows\\inf\\oem3.inf");
+        w.AddFile("C:\\windows\\victim.txt");
+        w.AddFile("C:\\windows\\inf\\x.inf");
+        auto system = w.System();
+        RunCleaning(system);
+        EXPECT_TRUE(w.HasFile("C:\\windows\\victim.txt")) << c.value;
+        if (!c.accepted) {
+            EXPECT_TRUE(w.started.empty()) << c.value;
+            // Only the stored copy, which every run removes.
+            EXPECT_EQ(w.removeRequests,
+                      std::vector<std::string>{"C:\\windows\\inf\\other\\MicrosoftVX2917.inf"})
+                << c.value;
+        } else {
+            EXPECT_EQ(w.started.size(), 2u) << c.value;
+        }
+    }
+}
+
 TEST(Cleaning, PnfTwinNames) {
     struct Case {
         const char* inf;

@@ -21,6 +21,26 @@ inline std::string Lower(std::string s) {
     return s;
 }
 
+// A file path as Windows resolves it: lower case, "folder\.." steps taken.
+inline std::string FileKey(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    const std::string lower = Lower(path);
+    while (start <= lower.size()) {
+        const std::size_t end = std::min(lower.find('\\', start), lower.size());
+        const std::string part = lower.substr(start, end - start);
+        if (part == ".." && parts.size() > 1)
+            parts.pop_back();
+        else if (part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string key;
+    for (const std::string& part : parts)
+        key += (key.empty() ? "" : "\\") + part;
+    return key;
+}
+
 struct StartedProgram {
     std::string program;
     std::string commandLine;
@@ -61,10 +81,12 @@ class FakeWindows : public Registry, public FileSystem, public ProgramStarter, p
 
     // Files.
     std::string windowsDirectory = "C:\\windows";
-    std::map<std::string, bool> files;  // lower-case path -> read-only
+    std::map<std::string, bool> files;  // FileKey -> read-only
     std::vector<std::string> removeRequests;
-    void AddFile(const std::string& path, bool readOnly = false) { files[Lower(path)] = readOnly; }
-    bool HasFile(const std::string& path) const { return files.count(Lower(path)) != 0; }
+    void AddFile(const std::string& path, bool readOnly = false) {
+        files[FileKey(path)] = readOnly;
+    }
+    bool HasFile(const std::string& path) const { return files.count(FileKey(path)) != 0; }
 
     std::optional<std::string> WindowsDirectory(std::size_t capacity) override {
         if (windowsDirectory.size() + 1 > capacity)
@@ -73,7 +95,7 @@ class FakeWindows : public Registry, public FileSystem, public ProgramStarter, p
     }
     void RemoveFile(const std::string& path) override {
         removeRequests.push_back(path);
-        auto it = files.find(Lower(path));
+        auto it = files.find(FileKey(path));
         if (it != files.end() && !it->second)
             files.erase(it);
     }
@@ -84,7 +106,7 @@ class FakeWindows : public Registry, public FileSystem, public ProgramStarter, p
         started.push_back({program, commandLine, wait});
         const std::string prefix = program + " -r ";
         if (Lower(program).ends_with("\\system32\\attrib.exe") && commandLine.starts_with(prefix)) {
-            auto it = files.find(Lower(commandLine.substr(prefix.size())));
+            auto it = files.find(FileKey(commandLine.substr(prefix.size())));
             if (it != files.end())
                 it->second = false;
         }

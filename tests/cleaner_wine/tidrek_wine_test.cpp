@@ -119,6 +119,8 @@ class TidrekOnWine : public ::testing::Test {
             RemoveFile(Inf(f));
         }
         RemoveFile(Inf("other\\MicrosoftVX2917.inf"));
+        RemoveFile(WindowsDir() + "\\victim.txt");
+        RemoveFile(WindowsDir() + "\\victim.Pxt");
     }
 
     // Camera entries and decoys, as a driver installation and other devices leave them.
@@ -237,6 +239,28 @@ TEST_F(TidrekOnWine, YesRemovesTheCameraEntriesAndStartsTheUninstaller) {
 
     const std::string args = kUninstallArgs;
     EXPECT_EQ(RecordedCalls(), std::vector<std::string>{args + " " + args});
+}
+
+// A camera instance whose InfPath climbs out of the INF folder: the file it names,
+// and its would-be twin, stay; so do the camera's other files' removals.
+TEST_F(TidrekOnWine, AnInfPathOutsideTheInfFolderDeletesNothing) {
+    Seed();
+    SetKey(std::string(kImageClass) + "0002",
+           {{"DriverDesc", "VX2917"}, {"InfPath", "..\\victim.txt"}});
+    const std::string victim = WindowsDir() + "\\victim.txt";
+    const std::string twin = WindowsDir() + "\\victim.Pxt";
+    MakeFile(victim, true);
+    MakeFile(twin, true);
+    const TidrekRun run = Run(IDYES);
+    ASSERT_TRUE(run.box.has_value());
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(FileExists(victim));
+    EXPECT_TRUE(FileExists(twin));
+    EXPECT_EQ(GetFileAttributesA(victim.c_str()) & FILE_ATTRIBUTE_READONLY,
+              DWORD{FILE_ATTRIBUTE_READONLY})
+        << "the attribute tool was not run on it either";
+    for (const char* gone : {"oem3.inf", "oem3.pnf", "oem7.inf", "oem7.pnf"})
+        EXPECT_FALSE(FileExists(Inf(gone))) << gone;
 }
 
 TEST_F(TidrekOnWine, SecondRunChangesNothingFurther) {

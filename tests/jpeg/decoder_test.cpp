@@ -557,6 +557,76 @@ TEST(JpegDecoderPixels, StreamEndingBeforeTheScanGivesABlackFrame) {
     }
 }
 
+// Decoding into the caller's memory: the rows DecodeMemory gives, written inside
+// the block the caller hands over and nowhere else, which the decoder does not
+// release; the header is known when the block is asked for. DecodeToDib gives the
+// same rows in a DibImage.
+TEST(JpegDecoderInto, WritesTheRowsIntoTheCallersMemoryOnly) {
+    for (const char* name : {"/small_100x75_q90.jpg", "/odd_33x17_q85.jpg"}) {
+        SCOPED_TRACE(name);
+        const Bytes stream = ReadFileBytes(std::string(VX_JPEG_FIXTURES) + name);
+        const auto length = static_cast<std::uint32_t>(stream.size());
+        const Bytes expected = Decode(stream);
+        ASSERT_FALSE(expected.empty());
+        constexpr std::size_t kGuard = 32;
+        Bytes memory(expected.size() + 2 * kGuard, 0xA5);
+        int calls = 0;
+        BitmapInfoHeader asked;
+        JpegDecoder decoder;
+        ASSERT_TRUE(decoder.DecodeMemoryInto(stream.data(), length, [&](const BitmapInfoHeader& h) {
+            ++calls;
+            asked = h;
+            return memory.data() + kGuard;
+        }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(asked.biSizeImage, expected.size());
+        EXPECT_EQ(asked.biWidth, decoder.header().biWidth);
+        EXPECT_EQ(asked.biHeight, decoder.header().biHeight);
+        EXPECT_EQ(decoder.pixels(), memory.data() + kGuard);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memory.begin() + kGuard));
+        EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + kGuard,
+                                [](std::uint8_t b) { return b == 0xA5; }));
+        EXPECT_TRUE(std::all_of(memory.end() - kGuard, memory.end(),
+                                [](std::uint8_t b) { return b == 0xA5; }));
+
+        const std::optional<DibImage> image = DecodeToDib(decoder, stream.data(), length);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width(), decoder.header().biWidth);
+        EXPECT_EQ(image->height(), decoder.header().biHeight);
+        EXPECT_EQ(image->header().biSizeImage, expected.size());
+        EXPECT_EQ(image->header().biXPelsPerMeter, 2835);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image->pixels()));
+    }
+}
+
+// A block refused by the caller fails the decode as memory would; a broken stream
+// fails; a stream ending before its scan clears the caller's block to black.
+TEST(JpegDecoderInto, RefusedBlocksBrokenStreamsAndBlackFrames) {
+    const Bytes stream = Parts().Join();
+    const auto length = static_cast<std::uint32_t>(stream.size());
+    JpegDecoder decoder;
+    EXPECT_FALSE(decoder.DecodeMemoryInto(stream.data(), length,
+                                          [](const BitmapInfoHeader&) { return nullptr; }));
+    EXPECT_EQ(decoder.status(), JpegStatus::NoMemory);
+
+    Bytes memory(32 * 8 * 3, 0xA5);
+    auto block = [&memory](const BitmapInfoHeader& h) {
+        return h.biSizeImage == memory.size() ? memory.data() : nullptr;
+    };
+    EXPECT_FALSE(decoder.DecodeMemoryInto(stream.data(), length - 6, block));
+    EXPECT_EQ(decoder.status(), JpegStatus::NotDecodable);
+    EXPECT_EQ(decoder.pixels(), nullptr);
+    EXPECT_FALSE(DecodeToDib(decoder, stream.data(), length - 6).has_value());
+
+    Parts ending;
+    ending.sos.clear();
+    ending.data.clear();
+    const Bytes black = ending.Join();
+    ASSERT_TRUE(
+        decoder.DecodeMemoryInto(black.data(), static_cast<std::uint32_t>(black.size()), block));
+    EXPECT_EQ(memory, Bytes(memory.size(), 0));
+}
+
 // Allocations counted; the one numbered `failAt` (from 1) fails.
 struct CountingMemory {
     static inline int count = 0;

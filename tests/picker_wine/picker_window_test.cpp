@@ -111,7 +111,7 @@ TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     int pickers = 0;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM count) {
+        [](HWND window, LPARAM count) CALLBACK {
             if (WindowText(window) == "VX2917  V2.08 -- KESTRA")
                 ++*reinterpret_cast<int*>(count);
             return TRUE;
@@ -321,37 +321,6 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     const DibImage t = ExpectedThumbnail(card_, CardPictureNames(card_)[1]);
     EXPECT_EQ(FrameMismatches(shot, FrameBitmap(false), 1, ThumbnailRect(1, t)), 0)
         << "the selection is cleared after a cancelled save";
-}
-
-// The folder browser of a save has no owner, so the picker still takes commands while
-// it is open: such a command runs inside the save's modal loop, and the window counts it.
-TEST_F(PickerWindow, ACommandInsideTheSavesFolderBrowserIsCountedAsReentered) {
-    ASSERT_NE(Connect(), nullptr);
-    Click(0);
-    static HWND picker = nullptr;
-    static int stage = 0;
-    picker = window_;
-    stage = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 40, [](HWND, UINT, UINT_PTR, DWORD) {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM) {
-                if (!IsFolderBrowser(window))
-                    return TRUE;
-                if (stage == 0)
-                    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);  // SELECT
-                else if (stage == 1)
-                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-                ++stage;
-                return FALSE;
-            },
-            0);
-    });
-    EXPECT_EQ(GetPropA(window_, "winkit.reentries"), nullptr);
-    Command(1007);  // FROMFILE
-    KillTimer(nullptr, timer);
-    EXPECT_GE(stage, 2) << "the folder browser opened";
-    EXPECT_EQ(reinterpret_cast<INT_PTR>(GetPropA(window_, "winkit.reentries")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDeliverables, BrowserWindow,

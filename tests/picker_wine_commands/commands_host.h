@@ -38,6 +38,20 @@ class BoxMoments {
     HHOOK hook_ = nullptr;
 };
 
+// Runs an action inside each message box's modal loop of this thread, as the box opens
+// (before anybody can answer it): whatever the action posts arrives while it is up.
+class WhenBoxOpens {
+  public:
+    explicit WhenBoxOpens(std::function<void()> action)
+        : moments_([action = std::move(action)] {
+              action();
+              return std::size_t{0};
+          }) {}
+
+  private:
+    BoxMoments moments_;
+};
+
 // Runs an action once, inside the command under test, when the progress window first
 // shows a text (a download has begun and nothing is written yet).
 class AtFirstProgressText {

@@ -157,5 +157,31 @@ TEST_F(PickerFolderLoad, LoadAfterASaveListsTheFolderSavedInto) {
     EXPECT_FALSE(IsWindowVisible(Item(1021))) << "two pictures need no paging";
 }
 
+// DELETE of two camera pictures; while its question is up the owner sends the folder
+// load (1005), and the user answers Yes. The folder load is refused: the two pictures
+// leave the card, and the file in the folder (one saved a moment ago, say) stays.
+TEST_F(PickerFolderLoad, AFolderLoadWhileTheDeleteQuestionIsUpIsRefused) {
+    SampleFolder folder;
+    Place(folder, 5, "SAVED.jpg");
+    ASSERT_NE(Connect(), nullptr);
+    Click(0);
+    Click(1, MK_CONTROL);
+    HWND picker = window_;
+    {
+        WhenBoxOpens owner(
+            [picker] { PostMessageA(picker, WM_COMMAND, MAKEWPARAM(kFolderLoad, BN_CLICKED), 0); });
+        ThreadBoxAnswerer user({{"Do you want to delete 2 image(s)?", IDYES}});
+        Command(1002);
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    EXPECT_NE(GetFileAttributesA((folder / "SAVED.jpg").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the folder's file stays";
+    std::vector<std::string> left(names_.begin() + 2, names_.end());
+    EXPECT_EQ(CardPictureNames(card_), left) << "the two selected pictures went, nothing else";
+    const Screenshot shot = Shot("delete_refuses_folder_load");
+    EXPECT_EQ(ThumbnailMismatches(shot, 0, ExpectedThumbnail(card_, left[0])), 0)
+        << "the grid shows the camera's pictures from the first";
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -171,12 +171,6 @@ TEST_F(PickerSave, UnwritableTargetStopsTheSave) {
              return std::vector<std::string>{first};
          },
          true},
-        {"a folder in its place",
-         [&](const std::string& folder) {
-             EXPECT_TRUE(CreateDirectoryA((folder + "\\" + first).c_str(), nullptr));
-             return std::vector<std::string>{};
-         },
-         true},
         {"the folder gone after it was chosen",
          [&](const std::string& folder) {
              remover = std::make_unique<AtFirstProgressText>(
@@ -212,6 +206,146 @@ TEST_F(PickerSave, UnwritableTargetStopsTheSave) {
             << "the grid takes clicks again";
         Click(3);  // and off again
     }
+}
+
+// "Browse for Folder" has no owner, so the picker could still be clicked while it is
+// open: DELETE arrives then (posted, with a Yes ready for its question). The save's
+// buttons are off already and the delete is refused: no question, every picture stays
+// on the card, and the save writes both.
+TEST_F(PickerSave, ADeleteWhileTheFolderBrowserIsOpenIsRefused) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder target("save_refuses_delete");
+    Click(2);
+    Click(6, MK_CONTROL);
+    static HWND picker = nullptr;
+    static bool posted = false;
+    static std::vector<int> enabledWhileOpen;
+    picker = window_;
+    posted = false;
+    enabledWhileOpen.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (posted)
+            return;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) {
+                if (!IsFolderBrowser(window))
+                    return TRUE;
+                for (int id : kCommandControls) {
+                    if (IsWindowEnabled(GetDlgItem(picker, id)))
+                        enabledWhileOpen.push_back(id);
+                }
+                // What the user sees of the picker meanwhile: its buttons off.
+                CaptureClient(picker).WritePng(ScreenshotPath("save_browser_open.png"));
+                PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);  // DELETE
+                posted = true;
+                return FALSE;
+            },
+            0);
+    });
+    ThreadBoxAnswerer user({{"Do you want to delete 2 image(s)?", IDYES}});  // should it come
+    {
+        ThreadFolderBrowserAnswerer browser(target.Path());
+        Command(1007);
+        EXPECT_EQ(browser.answered(), 1);
+    }
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(posted) << "the folder browser opened";
+    EXPECT_EQ(enabledWhileOpen, std::vector<int>{}) << "the command controls were off";
+    EXPECT_EQ(user.Seen(), std::vector<BoxSeen>{}) << "the delete was refused: no question";
+    EXPECT_EQ(CardPictureNames(card_), names_) << "every picture stays on the card";
+    for (int index : {2, 6}) {
+        SCOPED_TRACE(Name(index));
+        EXPECT_EQ(FirstDifference(CardPicture(index), ReadBytes(target / (Name(index) + ".jpg"))),
+                  "");
+    }
+    EXPECT_EQ(FileNames(target.Path()),
+              (std::vector<std::string>{Name(2) + ".jpg", Name(6) + ".jpg"}));
+    ExpectCommandControlsBack();
+    ExpectFirstRowNothingSelected("save_refused_delete");
+}
+
+// A folder where a picture's file would go is no place to write: that picture is named
+// at the end, the others are saved.
+TEST_F(PickerSave, AFolderInThePlaceOfAFileIsNamedAndTheOthersAreSaved) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder target("save_folder_in_place");
+    const std::string first = target / (Name(0) + ".jpg");
+    ASSERT_TRUE(CreateDirectoryA(first.c_str(), nullptr));
+    Click(0);
+    Click(1, MK_CONTROL);
+    Save(target.Path(), {{FormatNotSaved("", Name(0) + "\n"), IDOK}});
+    EXPECT_EQ(FileNames(target.Path()), (std::vector<std::string>{Name(1) + ".jpg"}));
+    EXPECT_EQ(GetFileAttributesA(first.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              DWORD{FILE_ATTRIBUTE_DIRECTORY});
+    EXPECT_EQ(FirstDifference(CardPicture(1), ReadBytes(target / (Name(1) + ".jpg"))), "");
+    ExpectFirstRowNothingSelected("save_folder_in_place");
+}
+
+// A card whose directory lists a picture under a name that climbs out of any folder
+// ("\..\..\" after the first letter): the picture is saved under a safe name inside the
+// chosen folder, and nothing appears beside or above it.
+TEST_F(PickerSave, AHostileNameOnTheCardStaysInsideTheChosenFolder) {
+    struct Names {
+        explicit Names(const std::string& value) {
+            SetEnvironmentVariableA("VX_STI_NAMES", value.c_str());
+        }
+        ~Names() { SetEnvironmentVariableA("VX_STI_NAMES", nullptr); }
+    } names(Name(0).substr(1) + "=%5C..%5C..%5C");
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder root("save_hostile_name");
+    const std::string trip = root / "Trip";
+    ASSERT_TRUE(CreateDirectoryA(trip.c_str(), nullptr));
+    Click(0);  // the picture listed as S\..\..\, first on the card
+    Save(trip, {});
+    EXPECT_EQ(FileNames(root.Path()), std::vector<std::string>{})
+        << "no file beside the chosen folder";
+    EXPECT_EQ(FileNames(trip), std::vector<std::string>{"S%5C..%5C..%5C.jpg"});
+    EXPECT_EQ(FirstDifference(CardPicture(0), ReadBytes(trip + "\\S%5C..%5C..%5C.jpg")), "")
+        << "the camera was asked for the picture by its own name bytes";
+    ExpectCommandControlsBack();
+}
+
+// Replacing a file keeps its attributes, and nothing of the temporary file stays.
+TEST_F(PickerSave, AReplacedFileKeepsItsAttributes) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder target("save_attributes");
+    const std::string path = target / (Name(0) + ".jpg");
+    ASSERT_TRUE(WriteBytes(path, {'o', 'l', 'd'}));
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    Click(0);
+    Save(target.Path(), {{FormatOverwriteQuestion(path), IDYES}});
+    EXPECT_EQ(FirstDifference(CardPicture(0), ReadBytes(path)), "");
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
+    EXPECT_EQ(FileNames(target.Path()), std::vector<std::string>{Name(0) + ".jpg"});
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A folder so deep that a name made by appending to the picture's path would not fit,
+// while the picture's own path does: the temporary name the platform makes fits too.
+TEST_F(PickerSave, AFolderNearThePathLimitStillTakesThePicture) {
+    ASSERT_NE(Connect(), nullptr);
+    TempFolder root("save_deep");
+    // A folder of 242 characters: the picture's path has 255, within the limit of 259;
+    // the picture's path with ".part" and a process id appended would not be.
+    const std::size_t kFolderLength = MAX_PATH - 1 - 4 - (1 + Name(0).size() + 4);
+    std::string deep = root.Path();
+    while (deep.size() < kFolderLength) {
+        std::size_t room = kFolderLength - deep.size() - 1;  // after the backslash
+        if (room > 60)
+            room = std::min<std::size_t>(50, room - 2);  // never leave a room of 1
+        deep += '\\';
+        deep.append(room, 'd');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+    }
+    ASSERT_EQ(deep.size(), kFolderLength);
+    const std::string path = deep + "\\" + Name(0) + ".jpg";
+    Click(0);
+    Save(deep, {});
+    EXPECT_EQ(FirstDifference(CardPicture(0), ReadBytes(path)), "");
+    EXPECT_EQ(FileNames(deep), std::vector<std::string>{Name(0) + ".jpg"});
 }
 
 // The root of drive C: is a folder text of three characters that already ends in a

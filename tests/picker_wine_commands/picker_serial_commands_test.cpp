@@ -27,19 +27,20 @@ class PickerSerialCommands : public PickerTest {
     std::vector<std::string> names_;
 };
 
-// COM1: the card's delete answered with the status "no card", once.
-TEST_F(PickerSerialCommands, DeleteAnsweredWithACardErrorStillRemovesTheEntry) {
+// COM1: the card's delete answered with the status "no card", once. The picture is
+// still on the card: it keeps its place in the grid, unselected, and is named.
+TEST_F(PickerSerialCommands, DeleteAnsweredWithACardErrorKeepsTheEntryAndNamesIt) {
     NoUsbCamera();
     ASSERT_NE(Connect(), nullptr);
     Click(2);
-    ThreadBoxAnswerer user(
-        {{FormatDeleteQuestion(1), IDYES}, {"Can't find compact flash card!", IDOK}});
+    ThreadBoxAnswerer user({{FormatDeleteQuestion(1), IDYES},
+                            {"Can't find compact flash card!", IDOK},
+                            {FormatNotDeleted(Name(2) + "\n"), IDOK}});
     Command(1002);
     EXPECT_EQ(user.Deviations(), "");
     const Screenshot shot = Shot("serial_delete_card_error");
     for (int cell : {0, 1, 2, 3}) {
-        const int shown = cell < 2 ? cell : cell + 1;
-        EXPECT_EQ(ThumbnailMismatches(shot, cell, ExpectedThumbnail(served_, Name(shown))), 0)
+        EXPECT_EQ(ThumbnailMismatches(shot, cell, ExpectedThumbnail(served_, Name(cell))), 0)
             << "cell " << cell;
     }
 }

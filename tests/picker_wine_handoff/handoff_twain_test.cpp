@@ -1,22 +1,26 @@
 // The whole road of one use, in another process: the TWAIN test application opens the
-// platform's source manager, which loads the data source stand-in installed as its
-// source; the source loads the real Quellam.dll and connects. The test plays the user
-// at the picker window of that process (a page down, control clicks, ACQUIRE) with
-// posted messages, then checks the saved bitmaps against the system's decoder and the
-// order of the calls in the source's log.
+// platform's source manager, which loads the camera's data source (VX2917.ds, installed
+// as the manager's source with the real Quellam.dll beside it); the source loads the
+// picker and connects. The test plays the user at the picker window of that process (a
+// page down, control clicks, ACQUIRE) with posted messages, then checks the saved
+// bitmaps byte for byte against the system's decoder, and the calls in the source's log.
+// The application behaves as the common kinds of application do (native or memory
+// transfer, a fixed transfer count, no user interface asked for, a cancel after the
+// first picture, capabilities queried first, the source closed while the picker is
+// open), over both links.
 //
-// OverUsb serves the card through the Still Image stand-in; OverSerial runs inside
-// scripts/with-serial-cameras, which serves the 30-picture test card on COM1.
+// The Usb cases serve the card through the Still Image stand-in; the Serial cases run
+// inside scripts/with-serial-cameras, which serves the 30-picture test card on COM1.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "standins/twain_source/source_install.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/picker_wine_handoff/expected_picture.h"
 #include "tests/wine_support/bin_folder.h"
@@ -25,6 +29,7 @@
 #include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/temp_folder.h"
+#include "tests/wine_support/twain_install.h"
 
 namespace vx::test {
 namespace {
@@ -57,7 +62,7 @@ std::string VisibleWindowsOf(DWORD processId) {
         std::string text;
     } found{processId, ""};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) CALLBACK -> BOOL {
             auto* f = reinterpret_cast<Found*>(param);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
@@ -71,12 +76,20 @@ std::string VisibleWindowsOf(DWORD processId) {
     return found.text;
 }
 
+// The picker's path as the source logs it follows the manager's spelling of the source's
+// own path (Wine writes the drive in lower case): such lines are compared in lower case.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // The source's log without the identity requests of the manager's search for sources.
 std::vector<std::string> Conversation(const std::string& logPath) {
     std::vector<std::string> lines;
     for (const std::string& line : ReadLines(logPath)) {
         if (line.find("app>ds DAT_IDENTITY MSG_GET ") == std::string::npos)
-            lines.push_back(line);
+            lines.push_back(line.find("LoadLibrary") == std::string::npos ? line : Lower(line));
     }
     return lines;
 }
@@ -93,13 +106,13 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
     to.insert(to.end(), lines.begin(), lines.end());
 }
 
-// The conversation of a transfer of `pictures` pictures of this size that ends with
-// the picker's close request.
+// The conversation of a native transfer of `pictures` pictures of this size that ends
+// with the picker's close request.
 std::vector<std::string> ExpectedConversation(int pictures, const std::string& size) {
     std::vector<std::string> expected = {
         "1 app>ds DAT_IDENTITY MSG_OPENDS - -> TWRC_SUCCESS",
-        "1 app>ds DAT_CAPABILITY MSG_GET 0x0001 -> TWRC_FAILURE",
-        "2 ds>picker LoadLibrary - " + BinPath("Quellam.dll") + " -> loaded",
+        "1 app>ds DAT_CAPABILITY MSG_GET 0x0001 -> TWRC_SUCCESS",
+        Lower("2 ds>picker LoadLibrary - " + InstalledTwainSource::PickerPath() + " -> loaded"),
         "2 ds>picker UI_CONNECT - 1 -> window",
         "1 app>ds DAT_USERINTERFACE MSG_ENABLEDS - -> TWRC_SUCCESS",
         "2 ds>dsm DAT_NULL MSG_XFERREADY 0 -> TWRC_SUCCESS",
@@ -129,10 +142,17 @@ std::vector<std::string> ExpectedConversation(int pictures, const std::string& s
     return expected;
 }
 
+int Count(const std::vector<std::string>& lines, const std::string& part) {
+    int n = 0;
+    for (const std::string& line : lines)
+        n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 class TwainRoad : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        installed_ = new twainsource::InstalledSource(BinPath("picker_source.ds"));
+        installed_ = new InstalledTwainSource(BinPath("VX2917.ds"), BinPath("Quellam.dll"));
     }
     static void TearDownTestSuite() {
         delete installed_;
@@ -140,27 +160,42 @@ class TwainRoad : public testing::Test {
     }
     void SetUp() override { ASSERT_TRUE(installed_->ok()) << installed_->error(); }
 
-    // Runs the application with the picker on this camera; meanwhile pages down once,
-    // selects the pictures in these cells and presses ACQUIRE. Returns when it ended.
-    // The application is started as a program starts another, inheriting this
-    // environment, and waited for by itself: not in a job, since a Wine service that
-    // the application happens to start first would keep a job open after it ended.
-    void Run(const Environment& camera, const std::vector<int>& cells) {
+    // The camera each link serves: USB the card copied here, serial the test card on
+    // COM1 (no still-image device then).
+    Environment Camera(bool usb) {
+        if (!usb)
+            return {{"VX_STI_DEVICES", "none"}};
+        card_ = out_ / "card";
+        CopyCard("c30", card_, 30);
+        return {{"VX_STI_CARD", card_}, {"VX_STI_DEVICES", "VX2917"}};
+    }
+    std::string Card(bool usb) const { return usb ? card_ : TestCard("c30"); }
+
+    // Runs the application with these options and the picker on this camera;
+    // meanwhile, unless `acquire` is false, pages down once, selects the pictures in
+    // these cells and presses ACQUIRE. Returns the exit status when it ended. The
+    // application is started as a program starts another, inheriting this environment,
+    // and waited for by itself: not in a job, since a Wine service that the application
+    // happens to start first would keep a job open after it ended.
+    DWORD Run(const Environment& camera, const std::vector<int>& cells,
+              const std::string& options = "", bool acquire = true) {
         Environment environment = camera;
-        environment.insert(environment.end(), {{"VX_TWAIN_PICKER", BinPath("Quellam.dll")},
-                                               {"VX_TWAIN_LOG", log_},
-                                               {"VX_STI_LOG", out_ / "sti.log"},
-                                               {"VX_STI_FAULTS", ""}});
+        environment.insert(
+            environment.end(),
+            {{"VX_TWAIN_LOG", log_}, {"VX_STI_LOG", out_ / "sti.log"}, {"VX_STI_FAULTS", ""}});
         for (const auto& [name, value] : environment)
             SetEnvironmentVariableA(name.c_str(), value.c_str());
         std::string command = "\"";  // appended to: GCC 12 warns on "\"" + path
-        command += BinPath("twain_app.exe") + "\" \"" + out_.Path() + "\" --time-limit 60";
+        command +=
+            BinPath("twain_app.exe") + "\" \"" + out_.Path() + "\" --time-limit 60 " + options;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION app{};
-        ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &app))
-            << command;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &app)) {
+            ADD_FAILURE() << command;
+            return 99;
+        }
         CloseHandle(app.hThread);
         const ULONGLONG deadline = GetTickCount64() + 90000;
         // UI_CONNECT has returned (its log line is written then): pictures listed.
@@ -170,7 +205,7 @@ class TwainRoad : public testing::Test {
         WindowSearch search{app.dwProcessId};
         EnumWindows(MatchPicker, reinterpret_cast<LPARAM>(&search));
         const HWND picker = search.found;
-        if (picker != nullptr) {
+        if (picker != nullptr && acquire) {
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);  // NEXT
             for (int cell : cells) {
                 const POINT p = PictureCentre(cell);
@@ -192,9 +227,9 @@ class TwainRoad : public testing::Test {
         CloseHandle(app.hProcess);
         for (const auto& variable : environment)
             SetEnvironmentVariableA(variable.first.c_str(), nullptr);
-        ASSERT_NE(picker, nullptr) << "no picker window in the application";
-        ASSERT_TRUE(ended) << "the application hung; its windows: " << windows;
-        EXPECT_EQ(exitCode, 0u);
+        EXPECT_NE(picker, nullptr) << "no picker window in the application";
+        EXPECT_TRUE(ended) << "the application hung; its windows: " << windows;
+        return exitCode;
     }
 
     // The bitmaps saved are the card's pictures as the system's decoder makes them.
@@ -212,29 +247,157 @@ class TwainRoad : public testing::Test {
         EXPECT_EQ(ReadLines(out_ / "transfers.txt").size(), pictures.size());
     }
 
-    static twainsource::InstalledSource* installed_;
+    static InstalledTwainSource* installed_;
     TempFolder out_{"twain_road"};
     std::string log_ = out_ / "source.log";
+    std::string card_;
 };
 
-twainsource::InstalledSource* TwainRoad::installed_ = nullptr;
+InstalledTwainSource* TwainRoad::installed_ = nullptr;
 
 // After NEXT the grid shows pictures 3 to 11: cells 0, 2 and 4 are pictures 3, 5, 7.
 const std::vector<int> kCells = {0, 2, 4};
 const std::vector<int> kPictures = {3, 5, 7};
 
-TEST_F(TwainRoad, OverUsb) {
-    const std::string card = out_ / "card";
-    CopyCard("c30", card, 30);
-    Run({{"VX_STI_CARD", card}, {"VX_STI_DEVICES", "VX2917"}}, kCells);
-    ExpectSaved(card, kPictures);
-    EXPECT_THAT(Conversation(log_), testing::ElementsAreArray(ExpectedConversation(3, "320x240")));
+// One kind of application: its options, how many of the three selected pictures it
+// gets, and what its transfer lines say of each.
+struct Kind {
+    const char* name;
+    const char* options;
+    int pictures;
+    const char* how;
+};
+void PrintTo(const Kind& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(TwainRoad, OverSerial) {
-    Run({{"VX_STI_DEVICES", "none"}}, kCells);
-    ExpectSaved(TestCard("c30"), kPictures);
-    EXPECT_THAT(Conversation(log_), testing::ElementsAreArray(ExpectedConversation(3, "320x240")));
+class TwainAcquisition : public TwainRoad, public testing::WithParamInterface<Kind> {
+  protected:
+    bool usb() const {
+        const std::string suite =
+            testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        return suite.rfind("Usb/", 0) == 0;
+    }
+};
+
+// The pictures the application gets are the decoder's, byte for byte; every kind ends
+// with the source asking to be closed, and the picker disconnected before the source is
+// disabled and closed.
+TEST_P(TwainAcquisition, PicturesArriveByteForByte) {
+    const Kind c = GetParam();
+    const bool overUsb = usb();
+    EXPECT_EQ(Run(Camera(overUsb), kCells, c.options), 0u);
+    const std::vector<int> pictures(kPictures.begin(), kPictures.begin() + c.pictures);
+    ExpectSaved(Card(overUsb), pictures);
+    const std::vector<std::string> transfers = ReadLines(out_ / "transfers.txt");
+    for (const std::string& line : transfers)
+        EXPECT_EQ(line.substr(line.rfind(' ') + 1), c.how) << line;
+
+    const std::vector<std::string> log = Conversation(log_);
+    if (std::string(c.name) == "NativeAll") {
+        EXPECT_THAT(log, testing::ElementsAreArray(ExpectedConversation(3, "320x240")));
+        return;
+    }
+    EXPECT_EQ(Count(log, "ds>picker UI_GETIMAGE -"), c.pictures);
+    EXPECT_EQ(Count(log, "MSG_CLOSEDSREQ"), 1);
+    ASSERT_GE(log.size(), 3u);
+    const std::vector<std::string> closing(log.end() - 3, log.end());
+    EXPECT_THAT(closing,
+                testing::ElementsAre("2 ds>picker UI_DISCONNECT - - -> 1",
+                                     "1 app>ds DAT_USERINTERFACE MSG_DISABLEDS - -> TWRC_SUCCESS",
+                                     "1 app>ds DAT_IDENTITY MSG_CLOSEDS - -> TWRC_SUCCESS"));
+}
+
+// 320 x 240 pictures: 960-byte rows, ten to a strip of 10000 bytes, 24 strips each.
+const Kind kKinds[] = {
+    {"NativeAll", "", 3, "native"},
+    {"MemoryInStripsOf10000Bytes", "--memory 10000", 3, "memory/24"},
+    {"TransferCountTwo", "--count 2", 2, "native"},
+    {"WithoutUserInterface", "--no-ui", 3, "native"},
+    {"ResetAfterTheFirst", "--reset-after-first", 1, "native"},
+};
+std::string KindName(const testing::TestParamInfo<Kind>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Usb, TwainAcquisition, testing::ValuesIn(kKinds), KindName);
+INSTANTIATE_TEST_SUITE_P(Serial, TwainAcquisition, testing::ValuesIn(kKinds), KindName);
+
+// What an application that asks everything first reads, through the manager, for each
+// capability the source lists (and one it does not); then it acquires as usual.
+TEST_F(TwainRoad, UsbCapabilitiesQueriedFirst) {
+    EXPECT_EQ(Run(Camera(true), {0}, "--query-caps"), 0u);
+    ExpectSaved(card_, {3});
+    struct Answers {
+        const char* cap;
+        const char* get;
+        const char* current;  // and default
+        const char* support;
+    };
+    const std::string supported =
+        "ARRAY UINT16 0x1005,0x0001,0x100E,0x100B,0x0103,0x0101,0x112B,0x0100,0x0102,0x1118,"
+        "0x1119,0x1120,0x1111,0x1112";
+    const Answers table[] = {
+        {"0x1005", supported.c_str(), supported.c_str(), "ONEVALUE INT32 13"},
+        {"0x0001", "ONEVALUE INT16 -1", "ONEVALUE INT16 -1", "ONEVALUE INT32 31"},
+        {"0x100E", "ONEVALUE BOOL 0", "ONEVALUE BOOL 0", "ONEVALUE INT32 13"},
+        {"0x100B", "ONEVALUE BOOL 1", "ONEVALUE BOOL 1", "ONEVALUE INT32 31"},
+        {"0x0103", "ENUMERATION UINT16 0,2 current=0 default=0", "ONEVALUE UINT16 0",
+         "ONEVALUE INT32 31"},
+        {"0x0101", "ONEVALUE UINT16 2", "ONEVALUE UINT16 2", "ONEVALUE INT32 31"},
+        {"0x112B", "ONEVALUE UINT16 24", "ONEVALUE UINT16 24", "ONEVALUE INT32 31"},
+        {"0x0100", "ONEVALUE UINT16 0", "ONEVALUE UINT16 0", "ONEVALUE INT32 31"},
+        {"0x0102", "ONEVALUE UINT16 0", "ONEVALUE UINT16 0", "ONEVALUE INT32 31"},
+        {"0x1118", "ONEVALUE FIX32 72.01", "ONEVALUE FIX32 72.01", "ONEVALUE INT32 31"},
+        {"0x1119", "ONEVALUE FIX32 72.01", "ONEVALUE FIX32 72.01", "ONEVALUE INT32 31"},
+        {"0x1120", "ONEVALUE UINT16 0", "ONEVALUE UINT16 0", "ONEVALUE INT32 31"},
+        {"0x1111", "ONEVALUE FIX32 24.89", "ONEVALUE FIX32 24.89", "ONEVALUE INT32 13"},
+        {"0x1112", "ONEVALUE FIX32 16.66", "ONEVALUE FIX32 16.66", "ONEVALUE INT32 13"},
+        {"0x100F", "FAILURE 13", "FAILURE 13", "FAILURE 13"},  // not supported
+    };
+    std::vector<std::string> expected = {"0x1005 MSG_GET " + supported};
+    for (const Answers& a : table) {
+        const std::string cap = a.cap;
+        if (cap != "0x1005")
+            expected.push_back(cap + " MSG_GET " + a.get);
+        Append(expected,
+               {cap + " MSG_GETCURRENT " + a.current, cap + " MSG_GETDEFAULT " + a.current,
+                cap + " MSG_QUERYSUPPORT " + a.support});
+    }
+    EXPECT_THAT(ReadLines(out_ / "caps.txt"), testing::ElementsAreArray(expected));
+}
+
+// An application that closes the source while the picker is open, without disabling
+// it: the picker window is gone and the library released within its process.
+TEST_F(TwainRoad, UsbSourceClosedWhileThePickerIsOpen) {
+    EXPECT_EQ(Run(Camera(true), {}, "--close-while-open", false), 0u);
+    EXPECT_THAT(ReadLines(out_ / "closed.txt"),
+                testing::ElementsAre("picker-windows 0", "picker-library 0"));
+    const std::vector<std::string> log = Conversation(log_);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(std::vector<std::string>(log.end() - 2, log.end()),
+                testing::ElementsAre("2 ds>picker UI_DISCONNECT - - -> 1",
+                                     "1 app>ds DAT_IDENTITY MSG_CLOSEDS - -> TWRC_SUCCESS"));
+    EXPECT_EQ(Count(log, "UI_GETIMAGE"), 0);
+}
+
+// The manager lists the source with its identity among the sources it has.
+TEST_F(TwainRoad, UsbSourceListedByTheManager) {
+    const std::string command =
+        "\"" + BinPath("twain_app.exe") + "\" \"" + out_.Path() + "\" --list";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION app{};
+    std::string line = command;
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &app));
+    CloseHandle(app.hThread);
+    EXPECT_EQ(WaitForSingleObject(app.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 99;
+    GetExitCodeProcess(app.hProcess, &exitCode);
+    CloseHandle(app.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_THAT(ReadLines(out_ / "sources.txt"),
+                testing::Contains("KESTRA|VX2917|VX2917|2.08|2.8|1.9|3"));
 }
 
 }  // namespace

@@ -78,21 +78,23 @@ std::vector<std::string> ChildTexts(HWND window) {
     return texts;
 }
 
-std::string ClassesDefault(const std::string& key) {
+std::string ClassesDefault(const std::string& key, HKEY root) {
     char value[1024] = {};
     DWORD size = sizeof value;
     const std::string path = "Software\\Classes\\" + key;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value,
-                     &size) != ERROR_SUCCESS)
+    if (RegGetValueA(root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
         return "(missing)";
     return value;
 }
 
 void DeleteClassEntries(const std::string& progId, const std::string& classId) {
-    for (const std::string& key : {progId, "CLSID\\" + classId}) {
-        const std::string path = "Software\\Classes\\" + key;
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, path.c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        for (const std::string& key : {progId, "CLSID\\" + classId}) {
+            const std::string path = "Software\\Classes\\" + key;
+            RegDeleteTreeA(root, path.c_str());
+            RegDeleteKeyA(root, path.c_str());
+        }
     }
 }
 

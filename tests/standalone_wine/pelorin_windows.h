@@ -30,9 +30,11 @@ bool WaitForProcessEnd(DWORD processId, DWORD timeLimitMs);
 // The texts of a window's children, in window order.
 std::vector<std::string> ChildTexts(HWND window);
 
-// HKEY_LOCAL_MACHINE\Software\Classes\<key>: its default value, or "(missing)".
-std::string ClassesDefault(const std::string& key);
-// Removes the program's class entries (the ProgID key and the class id key).
+// <root>\Software\Classes\<key> (the machine's by default): its default value, or
+// "(missing)".
+std::string ClassesDefault(const std::string& key, HKEY root = HKEY_LOCAL_MACHINE);
+// Removes the program's class entries (the ProgID key and the class id key), the
+// machine's and the user's.
 void DeleteClassEntries(const std::string& progId, const std::string& classId);
 
 // The stand-in Still Image settings a copy started by the system reads (it inherits no

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "standalone/automation_ids.h"
+#include "standalone/server_registration.h"
 #include "tests/standalone_wine/pelorin_windows.h"
 #include "tests/wine_support/bin_folder.h"
 #include "tests/wine_support/browser_grid.h"
@@ -84,8 +85,12 @@ class UserStart {
     }
     HWND Dialog() { return WaitForDialog(kBrowserCaption, run_.ProcessId(), kWindowMs); }
     RunResult Close() {
-        if (HWND dialog = Dialog())
+        if (HWND dialog = Dialog()) {
+            // A disabled window ignores its system commands: until the start-up
+            // message's box has gone, the close would be lost.
+            WaitFor([&] { return IsWindowEnabled(dialog) != FALSE; }, kWindowMs);
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
         return run_.Finish();
     }
     // Waits for the copy to end by itself.
@@ -133,6 +138,57 @@ TEST(PelorinRegistration, WrittenOnEveryUserStartOnly) {
             EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId), "(missing)");
         }
     }
+}
+
+// Both places are written: the user's classes (where a standard user's start can write
+// on Windows) and the machine's (the only ones Wine's lookup reads). Wine's lookup then
+// finds this program, so nothing more than the start-up message is shown.
+TEST(PelorinRegistration, WrittenForTheUserAndTheMachineWithoutABox) {
+    DeleteClassEntries(kPelorinProgId, kClassId);
+    UserStart start("", kNoCamera);
+    const std::vector<BoxSeen> boxes = start.AnswerStartUpMessage();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kStartUpMessage);
+    EXPECT_FALSE(start.Close().timedOut);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        EXPECT_EQ(ClassesDefault(std::string(kPelorinProgId) + "\\CLSID", root), kClassId);
+        EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32", root),
+                  Program());
+    }
+}
+
+// A start whose machine-wide writes are refused, as a standard user's are on Windows.
+// Simulated with the class id key made volatile beforehand: the registry then refuses
+// the lasting subkeys below it, as it refuses a standard user. The user's own entries
+// are written, but Wine's lookup reads only the machine's, so automation cannot work:
+// the user is told once, before the dialog, and the program goes on.
+TEST(PelorinRegistration, RefusedMachineWritesTheLookupCannotSeeAroundAreReported) {
+    // The volatile key would refuse every later start's entries too: gone in any case.
+    struct Cleanup {
+        Cleanup() { DeleteClassEntries(kPelorinProgId, kClassId); }
+        ~Cleanup() { DeleteClassEntries(kPelorinProgId, kClassId); }
+    } cleanup;
+    HKEY volatileKey = nullptr;
+    const std::string classKey = std::string("Software\\Classes\\CLSID\\") + kClassId;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &volatileKey, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(volatileKey);
+
+    UserStart start("", kNoCamera);
+    const std::vector<BoxSeen> boxes =
+        AnswerBoxes({kProgramCaption, start.ProcessId()},
+                    {{vx::kTextAutomationUnavailable, IDOK}, {kStartUpMessage, IDOK}}, kWindowMs);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, vx::kTextAutomationUnavailable);
+    EXPECT_EQ(boxes[1].text, kStartUpMessage);
+    EXPECT_NE(start.Dialog(), nullptr) << "the program goes on";
+    EXPECT_FALSE(start.Close().timedOut);
+    EXPECT_EQ(ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32"), "(missing)")
+        << "the machine-wide write was refused";
+    EXPECT_EQ(
+        ClassesDefault(std::string("CLSID\\") + kClassId + "\\LocalServer32", HKEY_CURRENT_USER),
+        Program());
 }
 
 // Without a camera the start-up message is the only box, and the dialog stays open
@@ -339,6 +395,8 @@ TEST_F(PelorinAutomation, HeldDialogOnlyHidesUntilTheClientReleases) {
         SCOPED_TRACE(path.name);
         ShowWindow(dialog, SW_SHOWNORMAL);
         ASSERT_TRUE(WaitForVisibility(dialog, true, kWindowMs));
+        // As a user can: a close button or key reaches an enabled window only.
+        ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(dialog) != FALSE; }, kWindowMs));
         PostMessageA(dialog, path.message, path.wParam, 0);
         EXPECT_TRUE(WaitForVisibility(dialog, false, kWindowMs));
         EXPECT_FALSE(WaitForProcessEnd(copy, 300)) << "the copy ended";

@@ -113,5 +113,24 @@ TEST(BmpFile, IsTheFileHeaderFollowedByTheBlock) {
                                         *layout));
 }
 
+// Strips of a memory transfer become the bitmap a native transfer would have handed
+// over: bottom-up, blue-green-red, rows padded; rows that do not fill it give nothing.
+TEST(PackedDib, FromTopDownRows) {
+    const std::vector<std::uint8_t> rgb = {1, 2, 3, 4,  5,  6,  // top row, two pixels
+                                           7, 8, 9, 10, 11, 12};
+    const std::vector<std::uint8_t> dib = twainapp::PackedDibFromRows(2, 2, 2835, 3937, rgb);
+    ASSERT_EQ(dib.size(), 40u + 2 * 8);
+    EXPECT_EQ(vx::ReadLe32(dib.data() + 4), 2u);
+    EXPECT_EQ(vx::ReadLe32(dib.data() + 8), 2u);
+    EXPECT_EQ(vx::ReadLe16(dib.data() + 14), 24u);
+    EXPECT_EQ(vx::ReadLe32(dib.data() + 20), 16u);
+    EXPECT_EQ(vx::ReadLe32(dib.data() + 24), 2835u);
+    EXPECT_EQ(vx::ReadLe32(dib.data() + 28), 3937u);
+    const std::vector<std::uint8_t> pixels(dib.begin() + 40, dib.end());
+    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{9, 8, 7, 12, 11, 10, 0, 0,  // bottom row first
+                                                 3, 2, 1, 6, 5, 4, 0, 0}));
+    EXPECT_TRUE(twainapp::PackedDibFromRows(2, 3, 0, 0, rgb).empty());
+}
+
 }  // namespace
 }  // namespace vx::test

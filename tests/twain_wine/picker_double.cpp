@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/twain/twain_defs.h"
+#include "datasource/twain_defs.h"
 #include "tests/twain_wine/double_pictures.h"
 
 namespace {

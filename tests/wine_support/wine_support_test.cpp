@@ -82,6 +82,20 @@ int RunAsChild(const std::string& mode, const std::string& argument) {
     return 100;
 }
 
+// The prefix serves both builds as a 64-bit system does: a program of the i686 build
+// runs as a 32-bit process on a 64-bit system (with that process's registry view and
+// system folders, where the shipped programs live), one of the x86_64 build as a
+// 64-bit process. A prefix without its 32-bit half would not start the first at all;
+// a 32-bit-only one would run it as on a 32-bit system.
+TEST(WinePrefix, RunsThisBuildInAProcessOfItsBitnessOnA64BitSystem) {
+    BOOL wow64 = FALSE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));
+    EXPECT_EQ(wow64 != FALSE, sizeof(void*) == 4);
+    SYSTEM_INFO native{};
+    GetNativeSystemInfo(&native);
+    EXPECT_EQ(native.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+}
+
 TEST(RunProgram, PassesEnvironmentAndCollectsExitCodeAndOutput) {
     SetEnvironmentVariableA("VX_SUPPORT_PROBE", "from the test");
     struct Case {

@@ -22,8 +22,10 @@
 #include "camera/camera_link.h"
 #include "camera/constants.h"
 #include "camera/messages.h"
+#include "camera/picture_names.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
+#include "catalogue/file_name_rules.h"
 #include "dib/bmp_file.h"
 
 namespace {
@@ -153,7 +155,8 @@ class Tool {
         if (link_.ListPictures(pictures) == 0)
             return kFailed;
         for (const vx::PictureNode& node : pictures) {
-            Print(stdout, vx::ToString(node.pictureName) + " " + std::to_string(node.pictureSize));
+            Print(stdout,
+                  vx::CatalogueName(node.pictureName) + " " + std::to_string(node.pictureSize));
         }
         return kOk;
     }
@@ -179,7 +182,7 @@ class Tool {
                 missing = true;
                 continue;
             }
-            const std::string path = InFolder(folder, vx::ToString(node.pictureName) + ".bmp");
+            const std::string path = InFolder(folder, vx::CatalogueName(node.pictureName) + ".bmp");
             if (!WriteBitmapFile(path, *thumbnail))
                 return CannotWrite(path);
         }
@@ -198,7 +201,8 @@ class Tool {
         for (const std::string& name : names) {
             const vx::PictureNode* node = Find(pictures, name);
             // A thumbnail name reads the thumbnail file as far as the browser reads it.
-            const bool thumbnail = node != nullptr && vx::ToString(node->thumbnailName) == name;
+            const bool thumbnail =
+                node != nullptr && vx::CatalogueName(node->thumbnailName) == name;
             if (node == nullptr) {
                 Print(stdout, name + ": no such picture on the camera");
                 result = kFailed;
@@ -206,18 +210,16 @@ class Tool {
             }
             const std::uint32_t size = thumbnail ? node->thumbnailReadSize : node->pictureSize;
             ConsoleProgress progress;
-            vx::PictureBytes bytes = link_.ReadPicture(name, size, &progress);
+            const vx::Download download = link_.ReadPicture(name, size, &progress);
             if (link_.TakeExitRequest())
                 return kFailed;
-            if (bytes.empty()) {
+            if (download.empty()) {
                 Print(stdout, name + ": download failed");
                 result = kFailed;
                 continue;
             }
-            // A serial download is whole 512-byte blocks; the file is its first bytes.
-            bytes = bytes.first(std::min<std::size_t>(bytes.size(), size));
             const std::string path = InFolder(folder, name + ".jpg");
-            if (!WriteFile(path, bytes))
+            if (!WriteFile(path, download.bytes()))
                 return CannotWrite(path);
         }
         return result;
@@ -237,7 +239,8 @@ class Tool {
   private:
     static const vx::PictureNode* Find(const vx::PictureList& pictures, const std::string& name) {
         for (const vx::PictureNode& node : pictures) {
-            if (vx::ToString(node.pictureName) == name || vx::ToString(node.thumbnailName) == name)
+            if (vx::CatalogueName(node.pictureName) == name ||
+                vx::CatalogueName(node.thumbnailName) == name)
                 return &node;
         }
         return nullptr;
@@ -255,8 +258,9 @@ class Tool {
     vx::CameraLink link_;
 };
 
+// A name as `list` prints it: eight characters, or a longer safe form of them.
 bool IsPictureName(const std::string& name) {
-    return name.size() == vx::NAME_LENGTH;
+    return name.size() >= vx::NAME_LENGTH && vx::IsSafeFileName(name + ".jpg");
 }
 
 int Usage() {
@@ -300,7 +304,7 @@ int main(int argc, char** argv) {
     if (command == "get" || command == "delete") {
         for (const std::string& name : args) {
             if (!IsPictureName(name)) {
-                std::fprintf(stderr, "camtool: %s is not an 8-character picture name\n",
+                std::fprintf(stderr, "camtool: %s is not a picture name as list shows it\n",
                              name.c_str());
                 return kUsage;
             }
