@@ -22,6 +22,7 @@ std::shared_ptr<CameraLink> Browser::MakeLink() {
         .clock = platform_.clock,
         .user = view_,
         .catalogue = catalogue_,
+        .maxDownloadBytes = platform_.maxDownloadBytes,
     });
 }
 

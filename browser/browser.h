@@ -51,6 +51,8 @@ struct BrowserPlatform {
     Clock& clock;
     BrowserView& view;
     BrowserFiles& files;
+    // The most memory a download may take (tests lower it to play a machine without).
+    std::uint32_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 // One cell of the grid as the paint draws it.

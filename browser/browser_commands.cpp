@@ -149,7 +149,14 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
             if (!command.windowStands())
                 return;
             if (command.link().TakeExitRequest()) {
-                RequestClose();
+                // Out of memory: the save ends here and the picker is to close. The list
+                // still names every picture not saved: this one and those not reached.
+                notSaved += name + "\n";
+                for (std::int32_t rest = i + 1; rest < count && catalogue_.ToNextSelected(); ++rest)
+                    notSaved += std::string(catalogue_.GetName()) + "\n";
+                view_.ShowMessage(FormatNotSaved(notSaved, refused));
+                if (command.windowStands())
+                    RequestClose();
                 return;
             }
             if (bytes.empty()) {

@@ -112,6 +112,11 @@ const BitmapInfoHeader* Browser::GetImageInfo() {
                 return nullptr;
         }
     }
+    // A camera picture that could not be fetched or decoded has no header to tell: the
+    // data source sees the failure here rather than a header of a picture the image
+    // call will refuse.
+    if (fetched_ && fetched_->IsOfCursor(catalogue_) && !fetched_->decodes())
+        return nullptr;
     return catalogue_.GetPictureInfo();
 }
 

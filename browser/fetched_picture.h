@@ -28,7 +28,12 @@ class FetchedPicture {
     }
     PictureBytes bytes() const { return bytes_.bytes(); }
 
-    void KeepDecoded(std::optional<DibImage> image) { decoded_ = std::move(image); }
+    void KeepDecoded(std::optional<DibImage> image) {
+        decodes_ = image.has_value();
+        decoded_ = std::move(image);
+    }
+    // The bytes decoded into a picture (whether or not the bitmap was taken since).
+    bool decodes() const { return decodes_; }
     // The kept bitmap, once; none when it was taken already or never decoded.
     std::optional<DibImage> TakeDecoded() { return std::exchange(decoded_, std::nullopt); }
 
@@ -37,6 +42,7 @@ class FetchedPicture {
     std::uint64_t removals_;
     Download bytes_;
     std::optional<DibImage> decoded_;
+    bool decodes_ = false;
 };
 
 }  // namespace vx

@@ -97,9 +97,10 @@ void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> index
         catalogue.SelectRange(static_cast<unsigned>(i), static_cast<unsigned>(i));
 }
 
-BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files)
+BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files,
+                       std::uint32_t maxDownloadBytes)
     : browser(config, BrowserPlatform{stand.sti, &stand.ports, stand.clock, view,
-                                      files != nullptr ? *files : memory}) {}
+                                      files != nullptr ? *files : memory, maxDownloadBytes}) {}
 
 void BrowserRig::OpenUsb() {
     browser.OpenUsbLink();

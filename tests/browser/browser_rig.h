@@ -50,8 +50,11 @@ std::vector<int> SelectedIndexes(const PictureCatalogue& catalogue);
 void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> indexes);
 
 struct BrowserRig {
+    // `maxDownloadBytes`: the most memory a download may take; lower, a larger picture
+    // finds no memory.
     explicit BrowserRig(const BrowserConfig& config = kQuellamBrowser,
-                        BrowserFiles* files = nullptr);
+                        BrowserFiles* files = nullptr,
+                        std::uint32_t maxDownloadBytes = kMaxDownloadBytes);
 
     // The camera on USB, the link open, the camera's log empty.
     void OpenUsb();

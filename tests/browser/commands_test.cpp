@@ -313,6 +313,29 @@ TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
     ExpectSaveEndState(r, "beyond the size limit");
 }
 
+// Out of memory for a picture, the save ends (the picker is asked to close), but first
+// it names every picture it did not save: that one and those it did not reach.
+TEST(SaveToFolder, NoMemoryForAPictureEndsTheSaveNamingWhatWasNotSaved) {
+    BrowserRig r(kQuellamBrowser, nullptr, 512u << 10);
+    r.camera.card = CameraCard(3);
+    std::vector<vc::CardRecord> records = r.camera.card.Directory();
+    records[1].size = 1u << 20;  // a size a picture may have, beyond the memory there is
+    r.camera.card.SetDirectory(records);
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    SelectIndexes(r.browser.catalogue(), {0, 1, 2});
+    r.ClearLogs();
+    r.view.pickedFolder = "C:\\OUT";
+    r.browser.SaveToFolder();
+    EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
+    EXPECT_EQ(r.memory.files.size(), 1u);
+    EXPECT_THAT(r.view.messages,
+                ElementsAre(kTextNoMemory, FormatNotSaved("SBCD0002\nSBCD0003\n")));
+    ASSERT_EQ(r.view.notifications.size(), 1u);
+    EXPECT_EQ(r.view.notifications[0].message, MSG_PICKER_CLOSE);
+    ExpectSaveEndState(r, "no memory");
+}
+
 // A block that arrives short is fetched again from where it stopped; a picture that
 // still does not arrive whole is named and no file is written for it.
 TEST(SaveToFolder, ShortBlocksGiveTheWholeFileOrNone) {
