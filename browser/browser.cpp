@@ -94,8 +94,10 @@ void Browser::UpdatePageButtons() {
 
 void Browser::EnableCommandControls(bool enable) {
     for (int id : config_.commandControls) {
-        const bool stayOff = enable && config_.acquireStaysOff && id == config_.ids.acquire;
-        view_.EnableControl(id, enable && !stayOff);
+        // A deliverable without the hand-off never turns its ACQUIRE control on.
+        if (enable && id == config_.ids.acquire && config_.commands.acquire == 0)
+            continue;
+        view_.EnableControl(id, enable);
     }
     gridInput_ = enable;
 }
@@ -104,30 +106,72 @@ void Browser::RepaintGridArea() {
     view_.Invalidate(view_.GridArea(), true);
 }
 
-std::array<GridCell, kGridCells> Browser::LayoutGrid() {
-    std::array<GridCell, kGridCells> cells;
+namespace {
+
+// Each command of a configuration, bound to the member that runs it.
+struct CommandBinding {
+    int BrowserCommands::*number;
+    void (Browser::*run)();
+};
+constexpr CommandBinding kCommandBindings[] = {
+    {&BrowserCommands::exit, &Browser::Exit},
+    {&BrowserCommands::acquire, &Browser::Acquire},
+    {&BrowserCommands::del, &Browser::DeleteSelected},
+    {&BrowserCommands::fromDsc, &Browser::DownloadFromCamera},
+    {&BrowserCommands::fromFile, &Browser::SaveToFolder},
+    {&BrowserCommands::prev, &Browser::Prev},
+    {&BrowserCommands::next, &Browser::Next},
+    {&BrowserCommands::select, &Browser::SelectAll},
+    {&BrowserCommands::usb, &Browser::OpenUsbLink},
+    {&BrowserCommands::serial, &Browser::OpenSerialLink},
+    {&BrowserCommands::folderLoad, &Browser::LoadFolder},
+    {&BrowserCommands::firstRows, &Browser::FirstRows},
+    {&BrowserCommands::lastRows, &Browser::LastRows},
+};
+
+}  // namespace
+
+bool Browser::RunCommand(int id) {
+    if (id == 0)
+        return false;
+    for (const CommandBinding& binding : kCommandBindings) {
+        if (config_.commands.*binding.number == id) {
+            (this->*binding.run)();
+            return true;
+        }
+    }
+    return false;
+}
+
+GridLayout Browser::LayoutGrid() const {
+    GridLayout cells;
     for (int i = 0; i < kGridCells; ++i)
         cells[static_cast<std::size_t>(i)].selectedFrame =
             catalogue_.IsSelectedAt(static_cast<unsigned>(i)) != 0;
-    // Without a thumbnail for the first cell the pictures are not drawn at all, and
-    // the cells keep the clickable state of the last paint that drew them.
+    // Without a thumbnail for the first cell the pictures are not drawn at all.
     const PictureEntry* entry = catalogue_.cursor();
     if (entry == nullptr || entry->thumbnail() == nullptr)
         return cells;
-    slotFilled_.fill(false);
     for (int i = 0; i < kGridCells && entry != nullptr; ++i, entry = entry->next()) {
         GridCell& cell = cells[static_cast<std::size_t>(i)];
         cell.filled = true;
         cell.thumbnail = entry->thumbnail();  // may be null after the first cell
         cell.label = ShortLabel(entry->name());
-        slotFilled_[static_cast<std::size_t>(i)] = true;
     }
     return cells;
 }
 
+void Browser::GridPainted(const GridLayout& layout) {
+    // The cells keep the clickable state of the last paint that drew pictures.
+    if (!layout[0].filled)
+        return;
+    for (int i = 0; i < kGridCells; ++i)
+        paintedFilled_[static_cast<std::size_t>(i)] = layout[static_cast<std::size_t>(i)].filled;
+}
+
 int Browser::HitTest(Point p) const {
     for (int i = 0; i < kGridCells; ++i) {
-        if (slotFilled_[static_cast<std::size_t>(i)] && ThumbRect(i).Contains(p))
+        if (paintedFilled_[static_cast<std::size_t>(i)] && ThumbRect(i).Contains(p))
             return i + 1;
     }
     return 0;

@@ -36,8 +36,8 @@ namespace vx {
 // What the data source hears from the picker (the library adds its data group).
 inline constexpr std::uint16_t MSG_PICKER_READY = 0x4001;
 inline constexpr std::uint16_t MSG_PICKER_CLOSE = 0x4002;
-// ACQUIRE warns above this many pictures.
-inline constexpr std::int32_t kMaxQuietAcquire = 30;
+// ACQUIRE hands this many pictures on without a warning; one more asks first.
+inline constexpr std::int32_t kMostPicturesWithoutWarning = 30;
 
 // The keys held when a mouse button went down.
 struct HeldKeys {
@@ -64,6 +64,10 @@ struct GridCell {
     std::string label;
 };
 
+// What the paint draws: the nine cells from the catalogue's cursor on. When the first
+// cell has no thumbnail no picture is drawn at all, and no cell counts as filled.
+using GridLayout = std::array<GridCell, kGridCells>;
+
 class Browser {
   public:
     static constexpr std::size_t kClickListSize = 500;
@@ -88,9 +92,12 @@ class Browser {
     void EnableCommandControls(bool enable);
 
     // --- grid ---
-    // The nine cells from the cursor on; records which cells were filled.
-    std::array<GridCell, kGridCells> LayoutGrid();
-    // Slot 1..9 under a client point among the filled cells, or 0.
+    // The nine cells from the cursor on, as the next paint draws them.
+    GridLayout LayoutGrid() const;
+    // The paint drew `layout`: its filled cells are the ones clicks find from now on. A
+    // paint that drew no pictures leaves the record of the last one that did.
+    void GridPainted(const GridLayout& layout);
+    // Slot 1..9 under a client point among the cells last painted filled, or 0.
     int HitTest(Point p) const;
     void ButtonDown(Point p, HeldKeys keys);
     void ButtonUp(Point p);
@@ -102,6 +109,8 @@ class Browser {
     void LastRows();
 
     // --- commands ---
+    // Runs the command the configuration binds to `id`; false when it has none.
+    bool RunCommand(int id);
     void OpenUsbLink();
     void OpenSerialLink();
     void DownloadFromCamera();  // FROMDSC
@@ -135,7 +144,10 @@ class Browser {
     std::span<const std::uint8_t> clickList() const {
         return {clickList_.data(), static_cast<std::size_t>(clickCount_)};
     }
-    bool slotFilled(int cell) const { return slotFilled_[static_cast<std::size_t>(cell)]; }
+    // Whether the last paint that drew pictures filled cell 0..8.
+    bool cellPaintedFilled(int cell) const {
+        return paintedFilled_[static_cast<std::size_t>(cell)];
+    }
     std::uint16_t acquireCount() const { return acquireCount_; }
     bool infoPending() const { return infoPending_; }
     std::int32_t handedOver() const { return handedOver_; }
@@ -182,6 +194,9 @@ class Browser {
     void StartUp(const RunningCommand& command);
     void DownloadFromCamera(const RunningCommand& command);
     void SaveSelected(const RunningCommand& command, const std::string& chosenFolder);
+    // Whether the save may write `path`: yes when no such file exists, else the user's
+    // answer to the overwrite question; none when the window went meanwhile.
+    std::optional<bool> MayWrite(const RunningCommand& command, const std::string& path);
     // Fetches and decodes the cursor's camera picture for the hand-off; false when
     // nothing was fetched or the window went meanwhile.
     bool FetchCursorPicture(const RunningCommand& command);
@@ -204,7 +219,7 @@ class Browser {
     HeldKeys pressKeys_;
     std::int32_t clickCount_ = 0;
     std::array<std::uint8_t, kClickListSize> clickList_{};
-    std::array<bool, kGridCells> slotFilled_{};
+    std::array<bool, kGridCells> paintedFilled_{};
 
     // Hand-off state. handOutCount_ is module-wide in the library, which has one browser.
     std::uint16_t acquireCount_ = 0;

@@ -31,7 +31,7 @@ void Browser::Acquire() {
         view_.ShowMessage(kTextSelectFirst);
         return;
     }
-    if (count > kMaxQuietAcquire) {
+    if (count > kMostPicturesWithoutWarning) {
         const bool goOn = view_.AskYesNo(kTextTooManyForDataSource, BrowserView::Icon::Exclamation);
         if (!goOn || !command->windowStands())
             return;
@@ -66,7 +66,7 @@ void Browser::Exit() {
 
 void Browser::RequestClose() {
     ClearClickList();
-    if (!config_.handsOff) {
+    if (!config_.handsPicturesOn()) {
         view_.CloseProgram();
         return;
     }
@@ -106,7 +106,7 @@ const BitmapInfoHeader* Browser::GetImageInfo() {
         infoPending_ = false;
         // A folder picture's header is known from its load; a camera picture is
         // fetched over whichever link is open.
-        if (catalogue_.GetThumbnailSize() != 0) {
+        if (IsCameraPicture(catalogue_.GetThumbnailSize())) {
             FetchCursorPicture(*command);
             if (!command->windowStands())
                 return nullptr;
@@ -146,7 +146,7 @@ std::optional<DibImage> Browser::GetImage() {
     if (count == 0 || handOutCount_ == count || catalogue_.cursor() == nullptr)
         return std::nullopt;
     ++handOutCount_;
-    if (catalogue_.GetThumbnailSize() != 0)
+    if (IsCameraPicture(catalogue_.GetThumbnailSize()))
         return HandOverCameraPicture(*command);
     return HandOverFolderPicture(*command);
 }

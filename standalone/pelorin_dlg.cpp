@@ -26,8 +26,7 @@ void CPelorinDlg::InitProgramParts() {
     AppendAboutEntry();
     SendMessageA(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    // The program hands no pictures on: ACQUIRE has no handler and stays off.
-    EnableControl(config_.ids.acquire, false);
+    // ACQUIRE stays as the template made it (disabled): the program has no hand-off.
 }
 
 void CPelorinDlg::AppendAboutEntry() {

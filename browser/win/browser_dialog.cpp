@@ -26,31 +26,7 @@ BrowserDialog::BrowserDialog(const vx::BrowserConfig& config, HINSTANCE resource
                                            .serialPorts = &serialPorts_,
                                            .clock = clock_,
                                            .view = *this,
-                                           .files = files_}) {
-    // The message map: command number -> handler. Commands a deliverable does not
-    // have are simply not in its map.
-    const vx::BrowserControls& ids = config.ids;
-    commands_ = {
-        {ids.exit, &BrowserDialog::OnExitCommand},
-        {ids.del, &BrowserDialog::OnDeleteCommand},
-        {ids.fromDsc, &BrowserDialog::OnFromDscCommand},
-        {ids.fromFile, &BrowserDialog::OnFromFileCommand},
-        {ids.usb, &BrowserDialog::OnUsbCommand},
-        {ids.select, &BrowserDialog::OnSelectCommand},
-        {ids.prev, &BrowserDialog::OnPrevCommand},
-        {ids.next, &BrowserDialog::OnNextCommand},
-    };
-    if (config.handsOff)
-        commands_.push_back({ids.acquire, &BrowserDialog::OnAcquireCommand});
-    if (config.folderLoad)
-        commands_.push_back({ids.folderLoad, &BrowserDialog::OnFolderLoadCommand});
-    if (ids.serial != 0)
-        commands_.push_back({ids.serial, &BrowserDialog::OnSerialCommand});
-    if (ids.firstRows != 0)
-        commands_.push_back({ids.firstRows, &BrowserDialog::OnFirstRowsCommand});
-    if (ids.lastRows != 0)
-        commands_.push_back({ids.lastRows, &BrowserDialog::OnLastRowsCommand});
-}
+                                           .files = files_}) {}
 
 BrowserDialog::~BrowserDialog() = default;
 
@@ -93,15 +69,7 @@ void BrowserDialog::OnDestroy() {
 }
 
 bool BrowserDialog::OnCommand(int id, int code) {
-    if (code != BN_CLICKED)
-        return false;
-    for (const Command& command : commands_) {
-        if (command.id == id) {
-            (this->*command.handler)();
-            return true;
-        }
-    }
-    return false;
+    return code == BN_CLICKED && browser_.RunCommand(id);
 }
 
 bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -114,9 +82,9 @@ bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             Paint();
             return true;
         case WM_LBUTTONDOWN:
-            browser_.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
-                                {.control = (wParam & MK_CONTROL) != 0,
-                                 .shift = (wParam & MK_SHIFT) != 0});
+            browser_.ButtonDown(
+                {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                {.control = (wParam & MK_CONTROL) != 0, .shift = (wParam & MK_SHIFT) != 0});
             return false;
         case WM_LBUTTONUP:
             browser_.ButtonUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -152,7 +120,7 @@ void BrowserDialog::Paint() {
     if (IsIconic(handle()))
         PaintMinimised(dc);
     const vx::Rect grid = GridArea();
-    const std::array<vx::GridCell, vx::kGridCells> cells = browser_.LayoutGrid();
+    const vx::GridLayout cells = browser_.LayoutGrid();
     {
         winkit::MemoryDc memory(dc);
         winkit::Selection remembered(memory.get(), frame_.get());
@@ -190,6 +158,7 @@ void BrowserDialog::Paint() {
                      cell.label.c_str(), static_cast<int>(cell.label.size()));
         }
     }
+    browser_.GridPainted(cells);
     if (config_.ids.serial != 0)
         SetSerialButtonPushed(browser_.linkMode() == vx::LinkMode::Serial);
 }

@@ -9,8 +9,8 @@ CProgDLg::CProgDLg(HINSTANCE resources, const vx::ProgressControls& controls)
 
 bool CProgDLg::OnInitDialog() {
     const RECT area = winkit::WindowRectIn(Item(controls_.barPlace), handle());
-    HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, area.left,
-                               area.top, area.right - area.left, area.bottom - area.top, handle(),
+    HWND bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, area.left, area.top,
+                               area.right - area.left, area.bottom - area.top, handle(),
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(controls_.bar)),
                                resources(), nullptr);
     if (bar != nullptr) {

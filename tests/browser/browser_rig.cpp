@@ -139,4 +139,10 @@ int BrowserRig::BlockRequests(const std::string& name) const {
     }));
 }
 
+GridLayout BrowserRig::Paint() {
+    const GridLayout layout = browser.LayoutGrid();
+    browser.GridPainted(layout);
+    return layout;
+}
+
 }  // namespace vx::test

@@ -64,6 +64,8 @@ struct BrowserRig {
     void Download(int n);
     // Forgets what the window recorded so far (control states stay).
     void ClearLogs();
+    // The window paints the grid: the browser lays it out and records what was painted.
+    GridLayout Paint();
     // The USB file-block requests for one card file ("SBCD0001").
     int BlockRequests(const std::string& name) const;
 

@@ -25,7 +25,7 @@ void Place(BrowserRig& r, int count, int position) {
     AddCameraEntries(r.browser.catalogue(), count);
     r.browser.catalogue().ToFirst();
     r.browser.catalogue().Forward(static_cast<unsigned>(position - 1));
-    r.browser.LayoutGrid();
+    r.Paint();
 }
 
 Point Centre(int cell) {
@@ -146,14 +146,14 @@ TEST(GridLayout, FillsTheCellsFromTheCursorOn) {
     BrowserRig r;
     Place(r, 5, 1);
     SelectIndexes(r.browser.catalogue(), {1, 4});
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     for (int i = 0; i < kGridCells; ++i) {
         const GridCell& cell = cells[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell.filled, i < 5) << "cell " << i;
         EXPECT_EQ(cell.thumbnail != nullptr, i < 5) << "cell " << i;
         EXPECT_EQ(cell.selectedFrame, i == 1 || i == 4) << "cell " << i;
         EXPECT_EQ(cell.label, i < 5 ? PictureName(i + 1) : "") << "cell " << i;
-        EXPECT_EQ(r.browser.slotFilled(i), i < 5) << "cell " << i;
+        EXPECT_EQ(r.browser.cellPaintedFilled(i), i < 5) << "cell " << i;
     }
 }
 
@@ -163,7 +163,7 @@ TEST(GridLayout, AnEntryWithoutThumbnailAfterTheCursorStillCountsAsFilled) {
     AddCameraEntries(catalogue, 1);
     catalogue.AddPicture("SNOTHUMB", 1000, 28672, {});
     catalogue.ToFirst();
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     EXPECT_TRUE(cells[1].filled);
     EXPECT_EQ(cells[1].thumbnail, nullptr);
     EXPECT_EQ(cells[1].label, "SNOTHUMB");
@@ -178,16 +178,16 @@ TEST(GridLayout, ACursorEntryWithoutThumbnailFillsNothingAndKeepsTheClickableCel
     catalogue.AddPicture("SNOTHUMB", 1000, 28672, {});
     AddCameraEntries(catalogue, 1);
     catalogue.ToFirst();
-    r.browser.LayoutGrid();  // cells 0..4 filled
+    r.Paint();  // cells 0..4 filled
     catalogue.Forward(3);
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     for (const GridCell& cell : cells) {
         EXPECT_FALSE(cell.filled);
         EXPECT_EQ(cell.thumbnail, nullptr);
         EXPECT_EQ(cell.label, "");
     }
     for (int i = 0; i < kGridCells; ++i)
-        EXPECT_EQ(r.browser.slotFilled(i), i < 5) << "cell " << i;
+        EXPECT_EQ(r.browser.cellPaintedFilled(i), i < 5) << "cell " << i;
 }
 
 TEST(GridHitTest, OnlyTheFilledCellsPictureAreasRightAndBottomExclusive) {
@@ -208,7 +208,7 @@ TEST(GridHitTest, OnlyTheFilledCellsPictureAreasRightAndBottomExclusive) {
 
 TEST(GridHitTest, AnEmptyCatalogueFillsNothingToClick) {
     BrowserRig r;
-    r.browser.LayoutGrid();
+    r.Paint();
     EXPECT_EQ(r.browser.HitTest(Centre(0)), 0);
     Plain(0)(r);
     EXPECT_TRUE(r.browser.clickList().empty());
@@ -317,7 +317,8 @@ TEST(CommandControls, DisableAllAndEnableAllButWhatTheProgramKeepsOff) {
         r.browser.EnableCommandControls(true);
         EXPECT_TRUE(r.browser.gridInput());
         for (int id : config->commandControls) {
-            const bool stays = config->acquireStaysOff && id == config->ids.acquire;
+            // The program has no hand-off: its ACQUIRE stays off.
+            const bool stays = config == &kPelorinBrowser && id == PELORIN_IDC_ACQUIRE;
             EXPECT_EQ(r.view.IsEnabled(id), !stays) << id;
         }
     }

@@ -327,7 +327,7 @@ class Walk {
         // Usually a paint comes between the clicks; without one the cells clickable are
         // those of an older paint.
         if (!Chance(4))
-            r_.browser.LayoutGrid();
+            r_.Paint();
         r_.browser.ButtonDown(down, keys);
         r_.browser.ButtonUp(up);
         tally_.selections += r_.browser.catalogue().CountSelected() > 0 ? 1 : 0;
@@ -408,10 +408,11 @@ class Walk {
                     NewCard();
                 }
                 r_.browser.DownloadFromCamera();
-                tally_.downloads += r_.browser.catalogue().count() > 0 &&
-                                            r_.browser.catalogue().head()->thumbnailSize() != 0
-                                        ? 1
-                                        : 0;
+                tally_.downloads +=
+                    r_.browser.catalogue().count() > 0 &&
+                            IsCameraPicture(r_.browser.catalogue().head()->thumbnailSize())
+                        ? 1
+                        : 0;
                 return "download";
             case 14:
                 r_.view.dataSourceReachable = !Chance(8);

@@ -25,6 +25,7 @@ class SharedBrowserTest : public PickerTest, public ::testing::WithParamInterfac
 
     const BrowserConfig& config() const;
     const BrowserControls& ids() const { return config().ids; }
+    const BrowserCommands& commands() const { return config().commands; }
     // Opens the window (the start-up runs inside); its handle, or null.
     HWND Open();
     // The cell frame bitmap the window draws.

@@ -81,7 +81,7 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
 
     // 30 pictures on the first row: both paging buttons shown, only NEXT enabled; the
     // tips are captions; the stand-alone program has no hand-off.
-    const bool handsOff = config().handsOff;
+    const bool handsOff = GetParam() == Deliverable::Quellam;  // the program's ACQUIRE is off
     struct Expected {
         int id;
         bool visible;
@@ -220,14 +220,14 @@ TEST_P(BrowserWindow, PagingMovesTheGridByRows) {
     Command(ids().prev);
     EXPECT_TRUE(firstCellShows(0));
     EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
-    if (ids().lastRows == 0)
-        return;               // the stand-alone program has no first-rows and last-rows commands
-    Command(ids().lastRows);  // 30 pictures end on position 22
+    if (commands().lastRows == 0)
+        return;  // the stand-alone program has no first-rows and last-rows commands
+    Command(commands().lastRows);  // 30 pictures end on position 22
     EXPECT_TRUE(firstCellShows(21));
     EXPECT_FALSE(IsWindowEnabled(Item(ids().next)));
     Command(ids().prev);
     EXPECT_TRUE(firstCellShows(18));
-    Command(ids().firstRows);
+    Command(commands().firstRows);
     EXPECT_TRUE(firstCellShows(0));
     EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
 }
