@@ -82,21 +82,20 @@ void Browser::UpdatePageButtons() {
     const std::int32_t count = catalogue_.count();
     const std::int32_t position = catalogue_.position();
     if (count > kGridCells) {
-        view_.ShowControl(config_.ids.prev, true);
-        view_.ShowControl(config_.ids.next, true);
-        view_.EnableControl(config_.ids.next, count - position > 8);
-        view_.EnableControl(config_.ids.prev, position > 3);
+        view_.ShowControl(config_.commands.prev, true);
+        view_.ShowControl(config_.commands.next, true);
+        view_.EnableControl(config_.commands.next, count - position > 8);
+        view_.EnableControl(config_.commands.prev, position > 3);
     } else {
-        view_.ShowControl(config_.ids.prev, false);
-        view_.ShowControl(config_.ids.next, false);
+        view_.ShowControl(config_.commands.prev, false);
+        view_.ShowControl(config_.commands.next, false);
     }
 }
 
 void Browser::EnableCommandControls(bool enable) {
     for (int id : config_.commandControls) {
-        // A deliverable without the hand-off never turns its ACQUIRE control on.
-        if (enable && id == config_.ids.acquire && config_.commands.acquire == 0)
-            continue;
+        if (id == 0)
+            break;
         view_.EnableControl(id, enable);
     }
     gridInput_ = enable;

@@ -34,8 +34,8 @@ bool BrowserDialog::OnInitDialog() {
     InitProgramParts();
     browser_.UpdatePageButtons();
     BindButtons();
-    EnableControl(config_.ids.tipDsc, false);
-    EnableControl(config_.ids.tipFile, false);
+    EnableControl(config_.controls.tipDsc, false);
+    EnableControl(config_.controls.tipFile, false);
     LoadFrames();
     browser_.StartUp();
     return true;
@@ -159,7 +159,7 @@ void BrowserDialog::Paint() {
         }
     }
     browser_.GridPainted(cells);
-    if (config_.ids.serial != 0)
+    if (config_.commands.serial != 0)
         SetSerialButtonPushed(browser_.linkMode() == vx::LinkMode::Serial);
 }
 
@@ -177,7 +177,7 @@ bool BrowserDialog::AskYesNo(const std::string& text, Icon icon) {
 }
 
 void BrowserDialog::SetSerialButtonPushed(bool pushed) {
-    if (HWND button = Item(config_.ids.serial))
+    if (HWND button = Item(config_.commands.serial))
         SendMessageA(button, BM_SETSTATE, pushed ? TRUE : FALSE, 0);
 }
 
@@ -190,11 +190,11 @@ void BrowserDialog::RepaintControl(int id) {
 }
 
 void BrowserDialog::RepaintSerialButton() {
-    RepaintControl(config_.ids.serial);
+    RepaintControl(config_.commands.serial);
 }
 
 void BrowserDialog::RepaintUsbButton() {
-    RepaintControl(config_.ids.usb);
+    RepaintControl(config_.commands.usb);
 }
 
 void BrowserDialog::EnableControl(int id, bool enable) {
@@ -232,7 +232,7 @@ void BrowserDialog::UpdateNow() {
 }
 
 vx::Rect BrowserDialog::GridArea() const {
-    HWND frame = Item(config_.ids.gridArea);
+    HWND frame = Item(config_.controls.gridArea);
     if (frame == nullptr)
         return {};
     const RECT area = winkit::WindowRectIn(frame, handle());

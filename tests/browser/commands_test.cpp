@@ -19,7 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 std::vector<std::string> ProgressTexts(int total) {
     std::vector<std::string> texts;
@@ -52,10 +52,10 @@ void ExpectSaveEndState(const BrowserRig& r, const std::string& name) {
         EXPECT_EQ(r.view.repaints.back(), kInvalidateAllText) << name;
     }
     for (int id : r.browser.config().commandControls) {
-        if (id == r.browser.config().ids.prev || id == r.browser.config().ids.next)
+        if (id == r.browser.config().commands.prev || id == r.browser.config().commands.next)
             continue;  // the paging rule's
         if (r.view.IsEnabled(id).has_value()) {
-            EXPECT_TRUE(*r.view.IsEnabled(id) || id == r.browser.config().ids.acquire) << name;
+            EXPECT_TRUE(*r.view.IsEnabled(id)) << name;
         }
     }
     EXPECT_TRUE(IsConsistent(r.browser.catalogue())) << name;
@@ -451,8 +451,11 @@ TEST(SaveToFolder, TheStandAloneProgramKeepsAcquireOffAfterwards) {
     r.view.pickedFolder = "C:\\OUT";
     r.browser.SaveToFolder();
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
-    for (int id : kPelorinBrowser.commandControls)
-        EXPECT_EQ(r.view.IsEnabled(id), id != kPelorinBrowser.ids.acquire) << id;
+    for (int id : {PELORIN_IDC_GRID, PELORIN_IDC_USB, PELORIN_IDC_FROMDSC, PELORIN_IDC_FROMFILE,
+                   PELORIN_IDC_PREV, PELORIN_IDC_NEXT, PELORIN_IDC_DELETE, PELORIN_IDC_SELECT,
+                   PELORIN_IDC_EXIT})
+        EXPECT_EQ(r.view.IsEnabled(id), true) << id;
+    EXPECT_NE(r.view.IsEnabled(PELORIN_IDC_ACQUIRE), true) << "never turned on";
 }
 
 TEST(DeleteSelected, DeletesOnTheCameraInCatalogueOrderThenShowsTheFirstRow) {

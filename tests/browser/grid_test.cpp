@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Step = std::function<void(BrowserRig&)>;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 // `count` camera-like entries, the grid starting at `position`, laid out once.
 void Place(BrowserRig& r, int count, int position) {
@@ -312,14 +312,21 @@ TEST(CommandControls, DisableAllAndEnableAllButWhatTheProgramKeepsOff) {
         BrowserRig r(*config);
         r.browser.EnableCommandControls(false);
         EXPECT_FALSE(r.browser.gridInput());
-        for (int id : config->commandControls)
-            EXPECT_EQ(r.view.IsEnabled(id), false) << id;
+        for (int id : config->commandControls) {
+            if (id != 0) {
+                EXPECT_EQ(r.view.IsEnabled(id), false) << id;
+            }
+        }
         r.browser.EnableCommandControls(true);
         EXPECT_TRUE(r.browser.gridInput());
         for (int id : config->commandControls) {
-            // The program has no hand-off: its ACQUIRE stays off.
-            const bool stays = config == &kPelorinBrowser && id == PELORIN_IDC_ACQUIRE;
-            EXPECT_EQ(r.view.IsEnabled(id), !stays) << id;
+            if (id != 0) {
+                EXPECT_EQ(r.view.IsEnabled(id), true) << id;
+            }
+        }
+        // The program has no hand-off: nothing turns its ACQUIRE on.
+        if (config == &kPelorinBrowser) {
+            EXPECT_NE(r.view.IsEnabled(PELORIN_IDC_ACQUIRE), true);
         }
     }
 }

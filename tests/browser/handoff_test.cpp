@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 TEST(Acquire, ChecksTheSelectionBeforeTellingTheDataSource) {
     const struct {

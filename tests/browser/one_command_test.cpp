@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 const Bytes& CardFile(const BrowserRig& r, int i) {
     return *r.camera.card.Find(PictureName(i) + ".JPG");

@@ -27,7 +27,7 @@
 namespace vx::test {
 namespace {
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 // Files under the walk's temporary folder are real (the folder load decodes them
 // there); everything else, the save's target included, lives in memory. Every write

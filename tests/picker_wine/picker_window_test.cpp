@@ -72,12 +72,12 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     EXPECT_EQ(WindowText(window_), "VX2917  V2.08 -- KESTRA");
     EXPECT_TRUE(IsWindowVisible(window_));
 
-    const RECT grid = winkit::WindowRectIn(Item(ids().gridArea), window_);
+    const RECT grid = winkit::WindowRectIn(Item(controls().gridArea), window_);
     EXPECT_EQ(grid.left, 14);
     EXPECT_EQ(grid.top, 14);
     EXPECT_EQ(grid.right - grid.left, 348);
     EXPECT_EQ(grid.bottom - grid.top, 402);
-    EXPECT_FALSE(IsWindowVisible(Item(ids().gridArea)));
+    EXPECT_FALSE(IsWindowVisible(Item(controls().gridArea)));
 
     // 30 pictures on the first row: both paging buttons shown, only NEXT enabled; the
     // tips are captions; the stand-alone program has no hand-off.
@@ -88,12 +88,12 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
         bool enabled;
     };
     for (const Expected& e :
-         {Expected{ids().prev, true, false}, Expected{ids().next, true, true},
-          Expected{ids().tipDsc, true, false}, Expected{ids().tipFile, true, false},
-          Expected{ids().exit, true, true}, Expected{ids().acquire, true, handsOff},
-          Expected{ids().del, true, true}, Expected{ids().fromDsc, true, true},
-          Expected{ids().fromFile, true, true}, Expected{ids().usb, true, true},
-          Expected{ids().select, true, true}}) {
+         {Expected{commands().prev, true, false}, Expected{commands().next, true, true},
+          Expected{controls().tipDsc, true, false}, Expected{controls().tipFile, true, false},
+          Expected{commands().exit, true, true}, Expected{acquireButton(), true, handsOff},
+          Expected{commands().del, true, true}, Expected{commands().fromDsc, true, true},
+          Expected{commands().fromFile, true, true}, Expected{commands().usb, true, true},
+          Expected{commands().select, true, true}}) {
         SCOPED_TRACE(e.id);
         ASSERT_NE(Item(e.id), nullptr);
         EXPECT_EQ(IsWindowVisible(Item(e.id)) != FALSE, e.visible);
@@ -101,7 +101,7 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     }
     // Buttons take the size of their "U" bitmap.
     RECT exitButton{};
-    GetWindowRect(Item(ids().exit), &exitButton);
+    GetWindowRect(Item(commands().exit), &exitButton);
     EXPECT_EQ(exitButton.right - exitButton.left, 111);
     EXPECT_EQ(exitButton.bottom - exitButton.top, 29);
 }
@@ -214,22 +214,22 @@ TEST_P(BrowserWindow, PagingMovesTheGridByRows) {
         const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(index)]);
         return ThumbnailMismatches(Shot("picker_paging"), 0, t) == 0;
     };
-    Command(ids().next);
+    Command(commands().next);
     EXPECT_TRUE(firstCellShows(3));
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().prev)));
-    Command(ids().prev);
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().prev)));
+    Command(commands().prev);
     EXPECT_TRUE(firstCellShows(0));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
     if (commands().lastRows == 0)
         return;  // the stand-alone program has no first-rows and last-rows commands
     Command(commands().lastRows);  // 30 pictures end on position 22
     EXPECT_TRUE(firstCellShows(21));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().next)));
-    Command(ids().prev);
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().next)));
+    Command(commands().prev);
     EXPECT_TRUE(firstCellShows(18));
     Command(commands().firstRows);
     EXPECT_TRUE(firstCellShows(0));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
 }
 
 TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
@@ -245,8 +245,8 @@ TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
     std::vector<std::string> bar{"position 0", "range 1..12", "step 1"};
     bar.insert(bar.end(), 12, "step it");
     EXPECT_EQ(progress.barMessages(), bar);
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().next)));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().next)));
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
 }
 
 // USB, FROMDSC, SELECT and DELETE through each deliverable's own command numbers (the
@@ -260,14 +260,14 @@ TEST_P(BrowserWindow, CameraFoundListedSelectedAndDeletedByTheCommands) {
         EXPECT_EQ(user.Deviations(), "");
     }
     UseUsbCard(4);
-    Command(ids().usb);
+    Command(commands().usb);
     ProgressTexts progress;
-    Command(ids().fromDsc);
+    Command(commands().fromDsc);
     EXPECT_EQ(progress.texts(), (std::vector<std::string>{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
-    Command(ids().select);
+    Command(commands().select);
     {
         ThreadBoxAnswerer user({{"Do you want to delete 4 image(s)?", IDYES}});
-        Command(ids().del);
+        Command(commands().del);
         EXPECT_EQ(user.Deviations(), "");
     }
     EXPECT_TRUE(CardPictureNames(card_).empty());
@@ -285,8 +285,8 @@ TEST_P(BrowserWindow, WithoutACameraOnlyTheStartUpMessageShows) {
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(progress.windowsShown(), 0) << "nothing was downloaded";
     // Every button stays usable: the user may plug the camera in and try again.
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().fromDsc)));
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().usb)));
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().fromDsc)));
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().usb)));
     Shot(DeliverableName({GetParam(), 0}) + "_no_camera");
 }
 
@@ -296,7 +296,7 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     Click(0);
     {
         ThreadFolderBrowserAnswerer browser(target.Path());
-        Command(ids().fromFile);
+        Command(commands().fromFile);
         EXPECT_EQ(browser.answered(), 1);
         EXPECT_EQ(browser.owner(), nullptr) << "the picker opens the browser without an owner";
         EXPECT_EQ(browser.title(), "Current Selection");
@@ -313,7 +313,7 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     Click(1);
     {
         ThreadFolderBrowserAnswerer browser("");
-        Command(ids().fromFile);
+        Command(commands().fromFile);
         EXPECT_EQ(browser.answered(), 1);
     }
     EXPECT_EQ(FileNames(target.Path()).size(), 1u) << "a cancelled save writes nothing";

@@ -115,7 +115,7 @@ void ExpectBrowserDrawnFromItsResources(const BrowserConfig& config, int selecte
         EXPECT_EQ(empty.CountIn(picture, IsFieldGrey), area)
             << "cell " << cell << ": the picture area lies on its frame's grey field";
     }
-    const RECT exit = ClientRectOf(window, config.ids.exit);
+    const RECT exit = ClientRectOf(window, config.commands.exit);
     EXPECT_EQ(exit.right - exit.left, 111);
     EXPECT_EQ(exit.bottom - exit.top, 29);
     EXPECT_GT(empty.CountIn(exit, IsYellow), 20) << "the EXIT button shows its image";
