@@ -29,6 +29,7 @@
 #include "camera/serial_port.h"
 #include "camera/still_image.h"
 #include "catalogue/picture_catalogue.h"
+#include "dib/bitmap_block.h"
 #include "dib/dib_image.h"
 
 namespace vx {
@@ -51,6 +52,9 @@ struct BrowserPlatform {
     Clock& clock;
     BrowserView& view;
     BrowserFiles& files;
+    // Where the bitmaps handed to the data source are decoded: the host's movable
+    // blocks, which the receiver takes over. Outlives the browser.
+    BlockMemory& handOutMemory;
     // The most memory a download may take (tests lower it to play a machine without).
     std::uint32_t maxDownloadBytes = kMaxDownloadBytes;
 };
@@ -125,8 +129,9 @@ class Browser {
     // The data source's calls. Refused (null, none, false) while another command runs,
     // except from inside the READY and CLOSE notifications.
     const BitmapInfoHeader* GetImageInfo();
-    // A decoded picture the caller takes over, or none.
-    std::optional<DibImage> GetImage();
+    // A decoded picture in a block of the platform's hand-out memory, which the caller
+    // takes over (BitmapBlock::Release), or none.
+    std::optional<BitmapBlock> GetImage();
     bool ToNextSelectedImage();
     bool ToFirstImage();
 
@@ -200,8 +205,8 @@ class Browser {
     // Fetches and decodes the cursor's camera picture for the hand-off; false when
     // nothing was fetched or the window went meanwhile.
     bool FetchCursorPicture(const RunningCommand& command);
-    std::optional<DibImage> HandOverCameraPicture(const RunningCommand& command);
-    std::optional<DibImage> HandOverFolderPicture(const RunningCommand& command);
+    std::optional<BitmapBlock> HandOverCameraPicture(const RunningCommand& command);
+    std::optional<BitmapBlock> HandOverFolderPicture(const RunningCommand& command);
 
     const BrowserConfig& config_;
     BrowserPlatform platform_;

@@ -2,8 +2,9 @@
 // calls deliver the selected pictures one by one as decoded bitmaps.
 //
 // Each camera picture is fetched once and decoded once: the image-information call
-// fetches and decodes it and keeps the bitmap, the image call hands that bitmap out.
-// A second image call for the same picture decodes the kept bytes again.
+// fetches it and decodes it straight into the block that the image call then hands
+// out, untouched. A second image call for the same picture decodes the kept bytes
+// again, into a new block.
 
 #include <algorithm>
 #include <utility>
@@ -93,8 +94,12 @@ bool Browser::FetchCursorPicture(const RunningCommand& command) {
     }
     if (fetched_->bytes().empty())
         return false;
-    fetched_->KeepDecoded(
-        command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize()));
+    std::optional<BitmapBlock> decoded = command.link().DecodePicture(
+        fetched_->bytes(), catalogue_.GetPictureSize(), platform_.handOutMemory);
+    // The no-memory message may have let the window go, and the fetched picture with it.
+    if (!command.windowStands() || !fetched_)
+        return false;
+    fetched_->KeepDecoded(std::move(decoded));
     return true;
 }
 
@@ -138,7 +143,7 @@ bool Browser::ToFirstImage() {
     return catalogue_.Forward(static_cast<unsigned>(returnRow_));
 }
 
-std::optional<DibImage> Browser::GetImage() {
+std::optional<BitmapBlock> Browser::GetImage() {
     const std::optional<RunningCommand> command = Begin(Caller::DataSource);
     if (!command)
         return std::nullopt;
@@ -151,8 +156,9 @@ std::optional<DibImage> Browser::GetImage() {
     return HandOverFolderPicture(*command);
 }
 
-std::optional<DibImage> Browser::HandOverFolderPicture(const RunningCommand& command) {
-    std::optional<DibImage> image = command.link().DecodeFolderPicture(catalogue_.GetName());
+std::optional<BitmapBlock> Browser::HandOverFolderPicture(const RunningCommand& command) {
+    std::optional<BitmapBlock> image =
+        command.link().DecodeFolderPicture(catalogue_.GetName(), platform_.handOutMemory);
     if (!command.windowStands())
         return image;  // the caller's, whatever became of the window
     if (acquireCount_ == handOutCount_)
@@ -160,7 +166,7 @@ std::optional<DibImage> Browser::HandOverFolderPicture(const RunningCommand& com
     return image;
 }
 
-std::optional<DibImage> Browser::HandOverCameraPicture(const RunningCommand& command) {
+std::optional<BitmapBlock> Browser::HandOverCameraPicture(const RunningCommand& command) {
     // Only bytes fetched for this very picture are handed over; anything else is
     // fetched now (or the hand-off fails cleanly).
     if (!fetched_ || !fetched_->IsOfCursor(catalogue_))
@@ -173,9 +179,13 @@ std::optional<DibImage> Browser::HandOverCameraPicture(const RunningCommand& com
             view_.ShowMessage(kTextCorruptedPicture);
         return std::nullopt;
     }
-    std::optional<DibImage> image = fetched_->TakeDecoded();
-    if (!image)  // taken by an earlier image call, or it did not decode
-        image = command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize());
+    std::optional<BitmapBlock> image = fetched_->TakeDecoded();
+    if (!image) {  // taken by an earlier image call, or it did not decode
+        image = command.link().DecodePicture(fetched_->bytes(), catalogue_.GetPictureSize(),
+                                             platform_.handOutMemory);
+        if (!command.windowStands())
+            return image;  // the caller's, whatever became of the window
+    }
     if (!image) {
         view_.ShowMessage(kTextCorruptedPicture);
         return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // One camera picture fetched for the hand-off, in one owner: the bytes as downloaded,
-// the catalogue entry they are the picture of, and the bitmap decoded from them until
-// the image call takes it. Nobody has to remember to forget it: it answers for the
+// the catalogue entry they are the picture of, and the bitmap decoded from them (the
+// very block the image call hands out) until the image call takes it; a bitmap never
+// taken is freed with its owner. Nobody has to remember to forget it: it answers for the
 // cursor entry only while that entry is the one it was fetched for.
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 #include "camera/download.h"
 #include "catalogue/picture_catalogue.h"
-#include "dib/dib_image.h"
+#include "dib/bitmap_block.h"
 
 namespace vx {
 
@@ -28,20 +29,20 @@ class FetchedPicture {
     }
     PictureBytes bytes() const { return bytes_.bytes(); }
 
-    void KeepDecoded(std::optional<DibImage> image) {
+    void KeepDecoded(std::optional<BitmapBlock> image) {
         decodes_ = image.has_value();
         decoded_ = std::move(image);
     }
     // The bytes decoded into a picture (whether or not the bitmap was taken since).
     bool decodes() const { return decodes_; }
     // The kept bitmap, once; none when it was taken already or never decoded.
-    std::optional<DibImage> TakeDecoded() { return std::exchange(decoded_, std::nullopt); }
+    std::optional<BitmapBlock> TakeDecoded() { return std::exchange(decoded_, std::nullopt); }
 
   private:
     const PictureEntry* entry_;
     std::uint64_t removals_;
     Download bytes_;
-    std::optional<DibImage> decoded_;
+    std::optional<BitmapBlock> decoded_;
     bool decodes_ = false;
 };
 

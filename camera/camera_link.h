@@ -25,6 +25,7 @@
 #include "camera/still_image.h"
 #include "camera/user_side.h"
 #include "catalogue/picture_catalogue.h"
+#include "dib/bitmap_block.h"
 #include "dib/dib_image.h"
 
 namespace vx {
@@ -111,10 +112,13 @@ class CameraLink {
     // it decoded and was added.
     bool AddThumbnail(PictureBytes download, const PictureNode& node);
     // A fetched full picture (its first min(pictureSize, download.size()) bytes) decoded
-    // to be handed out; the cursor entry gets the picture's real header.
-    std::optional<DibImage> DecodePicture(PictureBytes download, std::uint32_t pictureSize);
-    // A JPEG file decoded to be handed out; the cursor entry gets its header.
-    std::optional<DibImage> DecodeFolderPicture(const std::string& path);
+    // to be handed out, straight into a block of `memory`; the cursor entry gets the
+    // picture's real header. Tells the user when memory cannot be had.
+    std::optional<BitmapBlock> DecodePicture(PictureBytes download, std::uint32_t pictureSize,
+                                             BlockMemory& memory);
+    // A JPEG file decoded to be handed out, in a block of `memory`; the cursor entry
+    // gets its header.
+    std::optional<BitmapBlock> DecodeFolderPicture(const std::string& path, BlockMemory& memory);
     // A JPEG file decoded into a new catalogue entry named by its path, sizes 0. Tells
     // the user when the file is no JPEG it can read.
     bool AddFolderPicture(const std::string& path);

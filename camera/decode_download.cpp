@@ -21,24 +21,44 @@ constexpr std::int32_t kNominalHeight = 1200;
 
 }  // namespace
 
-std::optional<DibImage> CameraLink::DecodePicture(PictureBytes download,
-                                                  std::uint32_t pictureSize) {
-    // An empty download is no picture; a read size of 0 would mean a file to DecodeDownload.
+std::optional<BitmapBlock> CameraLink::DecodePicture(PictureBytes download,
+                                                     std::uint32_t pictureSize,
+                                                     BlockMemory& memory) {
+    // An empty download is no picture.
     if (download.empty())
         return std::nullopt;
-    const std::uint32_t readSize = static_cast<std::uint32_t>(
-        std::min<std::size_t>(download.size(), std::numeric_limits<std::uint32_t>::max()));
-    DibImage image;
-    if (!DecodeDownload(download.data(), pictureSize, readSize, {}, false, &image))
+    const std::uint32_t length = static_cast<std::uint32_t>(std::min<std::size_t>(
+        {download.size(), pictureSize, std::numeric_limits<std::uint32_t>::max()}));
+    // The decoder writes the rows straight into the block handed out: no second
+    // buffer, no copy. A stream with a second frame header asks again; the first
+    // block then goes.
+    std::optional<BitmapBlock> block;
+    JpegDecoder decoder;
+    const bool decoded = decoder.DecodeMemoryInto(
+        download.data(), length, [&](const BitmapInfoHeader& header) -> std::uint8_t* {
+            block.reset();
+            block = BitmapBlock::Create(memory, header);
+            return block ? block->rows() : nullptr;
+        });
+    if (!decoded || !block) {
+        if (decoder.status() == JpegStatus::NoMemory)
+            env_.user.ShowMessage(kTextNoMemory);
         return std::nullopt;
-    return image;
+    }
+    block->Unlock();
+    env_.catalogue.SetPictureInfo(decoder.header());
+    return block;
 }
 
-std::optional<DibImage> CameraLink::DecodeFolderPicture(const std::string& path) {
+std::optional<BitmapBlock> CameraLink::DecodeFolderPicture(const std::string& path,
+                                                           BlockMemory& memory) {
     DibImage image;
     if (!DecodeDownload(nullptr, 0, 0, path, false, &image))
         return std::nullopt;
-    return image;
+    std::optional<BitmapBlock> block = BitmapBlock::Copy(memory, image.bytes());
+    if (!block)
+        env_.user.ShowMessage(kTextNoMemory);
+    return block;
 }
 
 bool CameraLink::AddFolderPicture(const std::string& path) {

@@ -3,32 +3,12 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "picker/quellam_app.h"
-#include "winkit/gdi.h"
 
 namespace {
 
 vx::Browser& TheBrowser() {
     return TheApp().dialog.browser();
-}
-
-// The decoded picture in a movable, zero-initialised global block the caller owns.
-HGLOBAL ToGlobalBlock(const vx::DibImage& image) {
-    const auto bytes = image.bytes();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
-    if (block == nullptr)
-        return nullptr;
-    {
-        winkit::GlobalLockGuard<unsigned char> locked(block);
-        if (locked.get() == nullptr) {
-            GlobalFree(block);
-            return nullptr;
-        }
-        std::memcpy(locked.get(), bytes.data(), bytes.size());
-    }
-    return block;
 }
 
 }  // namespace
@@ -60,8 +40,9 @@ BOOL WINAPI UI_DISCONNECT() {
 
 HGLOBAL WINAPI UI_GETIMAGE() {
     try {
-        std::optional<vx::DibImage> image = TheBrowser().GetImage();
-        return image ? ToGlobalBlock(*image) : nullptr;
+        // The movable global block the picture was decoded into, handed over as it is.
+        std::optional<vx::BitmapBlock> image = TheBrowser().GetImage();
+        return image ? static_cast<HGLOBAL>(image->Release()) : nullptr;
     } catch (...) {
         return nullptr;
     }

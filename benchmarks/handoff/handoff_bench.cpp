@@ -6,10 +6,16 @@
 //   handoff_bench serial CARD             inside scripts/with-serial-cameras, with the
 //                                         paced stand-in serving CARD on COM1
 //
-// usb: per picture, UI_GETIMAGEINFO (its progress window, with the fetch inside, and
-// its decoding) and UI_GETIMAGE next to a fetch by the link alone and one decode by the
-// system's decoder (the goal: one fetch and one decode), and the escapes per picture
-// from the stand-in's log; over 50 connect-acquire-disconnect cycles the handles and
+// usb: per picture, the hand-off split: fetch (the link alone), window (the progress
+// window's life around the fetch, less the fetch), decode (the rest of UI_GETIMAGEINFO:
+// the decode straight into the global block), export (UI_GETIMAGE handing the kept
+// block out) and block (what the same decode outside the picker costs more when it
+// writes into a new movable global block than into the decoder's own rows), with the
+// system's own work (decode + export) as a ratio to one decode by the system's decoder
+// (the goal: 1.1 at most); the escapes per picture from the stand-in's log. Then where the window's
+// time goes: the same progress window alone (the library's template, its bar stepped
+// once per 4096-byte block as a download steps it) and a bare dialog of an empty
+// template created, shown and destroyed; over 50 connect-acquire-disconnect cycles the handles and
 // the committed private memory of this process; the wall time of UI_CONNECT on the
 // 30-picture card split into listing, thumbnail fetches, the system's decoding and
 // reducing, and the rest (windows, paint), with the link's work against the virtual
@@ -32,6 +38,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "browser/win/progress_dialog.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
 #include "catalogue/make_thumbnail.h"
@@ -125,9 +132,11 @@ double DecodeMs(const Bytes& file) {
 }
 
 // How long the progress windows ("Downloading...") of this thread exist, creation to
-// destruction, summed: a hook sees every dialog created and destroyed.
+// the end of their destruction (WM_NCDESTROY, after the activation has gone back to the
+// picker), summed: hooks see every dialog created and destroyed.
 Clock::duration g_progressLife{};
 std::vector<std::pair<HWND, Clock::time_point>> g_dialogsCreated;
+std::vector<std::pair<HWND, Clock::time_point>> g_progressGoing;
 
 LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
@@ -142,8 +151,22 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
             if (it->first != window)
                 continue;
             if (std::strcmp(caption, "Downloading...") == 0)
-                g_progressLife += Clock::now() - it->second;
+                g_progressGoing.push_back(*it);
             g_dialogsCreated.erase(it);
+            break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchDestroyed(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_NCDESTROY) {
+        for (auto it = g_progressGoing.begin(); it != g_progressGoing.end(); ++it) {
+            if (it->first != sent->hwnd)
+                continue;
+            g_progressLife += Clock::now() - it->second;
+            g_progressGoing.erase(it);
             break;
         }
     }
@@ -153,8 +176,13 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
 class ProgressWindowTime {
   public:
     ProgressWindowTime()
-        : hook_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())) {}
-    ~ProgressWindowTime() { UnhookWindowsHookEx(hook_); }
+        : created_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())),
+          destroyed_(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroyed, nullptr,
+                                       GetCurrentThreadId())) {}
+    ~ProgressWindowTime() {
+        UnhookWindowsHookEx(destroyed_);
+        UnhookWindowsHookEx(created_);
+    }
     ProgressWindowTime(const ProgressWindowTime&) = delete;
     ProgressWindowTime& operator=(const ProgressWindowTime&) = delete;
     // Milliseconds since the last call.
@@ -165,7 +193,8 @@ class ProgressWindowTime {
     }
 
   private:
-    HHOOK hook_;
+    HHOOK created_;
+    HHOOK destroyed_;
 };
 
 // Selects every picture and takes `pictures` of them as a data source does; per picture
@@ -177,7 +206,6 @@ struct PictureCost {
     double imageMs = 0;
     int escapes = 0;
     bool ok = false;
-    double ms() const { return infoMs + imageMs; }
 };
 std::vector<PictureCost> Transfer(HWND window, int pictures, const std::string& stiLog) {
     Command(window, 1014);
@@ -231,57 +259,200 @@ double FetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
     return ok ? Ms(spent) : -1.0;
 }
 
+// One decode of the same bytes straight into a new movable global block, as the
+// hand-off decodes (the block freed after the clock stops): beside DecodeMs, what
+// decoding into the block handed out costs over decoding into the decoder's own rows.
+double DecodeIntoGlobalBlockMs(const Bytes& file) {
+    vx::JpegDecoder decoder;
+    HGLOBAL block = nullptr;
+    const auto start = Clock::now();
+    const bool ok = decoder.DecodeMemoryInto(
+        file.data(), static_cast<std::uint32_t>(file.size()),
+        [&block](const vx::BitmapInfoHeader& header) -> std::uint8_t* {
+            if (block != nullptr)
+                return nullptr;
+            block = GlobalAlloc(GMEM_MOVEABLE, 40 + SIZE_T{header.biSizeImage});
+            auto* at = block != nullptr ? static_cast<std::uint8_t*>(GlobalLock(block)) : nullptr;
+            return at != nullptr ? at + 40 : nullptr;
+        });
+    if (block != nullptr)
+        GlobalUnlock(block);
+    const auto spent = Clock::now() - start;
+    if (block != nullptr)
+        GlobalFree(block);
+    return ok ? Ms(spent) : -1.0;
+}
+
+// The picker's progress window alone, owned by the picker window: created from the
+// library's template, shown, stepped once per block, hidden, destroyed; and the part
+// of that which is stepping.
+struct WindowTimes {
+    double life = 0;
+    double steps = 0;
+};
+WindowTimes ProgressWindowAlone(HWND picker, int blocks) {
+    WindowTimes t;
+    const auto start = Clock::now();
+    {
+        CProgDLg progress(QuellamModule(), 176, 333, picker);
+        progress.SetRange(1, blocks);
+        progress.SetStep(1);
+        progress.Show();
+        progress.SetText("SVXB0001");
+        const auto stepping = Clock::now();
+        for (int k = 0; k < blocks; ++k)
+            progress.StepIt();
+        t.steps = Ms(Clock::now() - stepping);
+        progress.Hide();
+    }
+    t.life = Ms(Clock::now() - start);
+    return t;
+}
+
+INT_PTR CALLBACK BareProcedure(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+// CreateDialog + ShowWindow + DestroyWindow of an empty template (a pop-up with a
+// caption, no controls, no font), owned by the picker window.
+double BareDialogMs(HWND picker) {
+    struct {
+        DLGTEMPLATE head;
+        WORD menu, windowClass, title;
+    } empty{};
+    empty.head.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    empty.head.cx = 136;
+    empty.head.cy = 42;
+    const auto start = Clock::now();
+    const HWND dialog = CreateDialogIndirectParamA(nullptr, &empty.head, picker, BareProcedure, 0);
+    if (dialog == nullptr)
+        return -1.0;
+    ShowWindow(dialog, SW_SHOW);
+    DestroyWindow(dialog);
+    return Ms(Clock::now() - start);
+}
+
+struct Split {
+    double fetch = 0, window = 0, decode = 0, block = 0, exported = 0, oneDecode = 0;
+    double own() const { return decode + exported; }
+};
+
+// One line of the split; `escapes` (per picture) is left out when negative.
+void PrintSplit(const std::string& what, bool ok, const Split& s, double escapes) {
+    std::printf(
+        "%s  %s  fetch %5.1f  window %6.1f  decode %5.1f  export %5.2f ms (block: a decode into "
+        "one %+5.2f ms)"
+        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f",
+        what.c_str(), ok ? "ok  " : "FAIL", s.fetch, s.window, s.decode, s.exported, s.block,
+        s.oneDecode, s.own() / s.oneDecode);
+    if (escapes >= 0)
+        std::printf(" | escapes %.1f", escapes);
+    std::printf("\n");
+}
+
+// The hand-off of the whole card, kRounds times (the machine is shared: each figure
+// per picture is also given as its least over the rounds), then where the window's time
+// goes, on the same picker window.
 void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
     const std::vector<std::string> names = CardPictureNames(bigCard);
-    const HWND window = Connect();
-    if (window == nullptr || names.empty()) {
-        std::printf("hand-off: no picker window or no card\n");
+    constexpr int kRounds = 3;
+    std::vector<Bytes> files;
+    for (const std::string& name : names)
+        files.push_back(ReadBytes(bigCard + "\\" + name + ".JPG"));
+    StandAloneLink aloneLink;
+    std::vector<Split> least(names.size());
+    std::vector<int> escapes(names.size(), 0);
+    bool ok = !names.empty();
+    HWND window = nullptr;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        window = Connect();
+        if (window == nullptr) {
+            ok = false;
+            break;
+        }
+        const std::vector<PictureCost> costs =
+            Transfer(window, static_cast<int>(names.size()), stiLog);
+        if (round + 1 < kRounds)
+            Disconnect();
+        // The link alone and one decode of each picture, right after the round.
+        if (round == 0)
+            aloneLink.link.OpenUsbLink();
+        Split mean;
+        for (std::size_t k = 0; k < costs.size(); ++k) {
+            const PictureCost& c = costs[k];
+            Split s;
+            s.fetch = FetchMs(aloneLink, names[k], static_cast<std::uint32_t>(files[k].size()));
+            s.window = c.progressMs - s.fetch;
+            s.decode = c.infoMs - c.progressMs;
+            s.exported = c.imageMs;
+            s.oneDecode = DecodeMs(files[k]);
+            s.block = DecodeIntoGlobalBlockMs(files[k]) - s.oneDecode;
+            ok = ok && c.ok && s.fetch > 0 && s.oneDecode > 0;
+            escapes[k] = c.escapes;
+            Split& l = least[k];
+            const auto lower = [round](double& to, double value) {
+                to = round == 0 ? value : std::min(to, value);
+            };
+            lower(l.fetch, s.fetch);
+            lower(l.window, s.window);
+            lower(l.decode, s.decode);
+            lower(l.block, s.block);
+            lower(l.exported, s.exported);
+            lower(l.oneDecode, s.oneDecode);
+            const double n = static_cast<double>(costs.size());
+            mean.fetch += s.fetch / n;
+            mean.window += s.window / n;
+            mean.decode += s.decode / n;
+            mean.block += s.block / n;
+            mean.exported += s.exported / n;
+            mean.oneDecode += s.oneDecode / n;
+        }
+        const std::string what = "hand-off round " + std::to_string(round + 1) + ", mean of " +
+                                 std::to_string(costs.size()) + " pictures";
+        PrintSplit(what, ok, mean, -1);
+    }
+    Split mean;
+    double meanEscapes = 0;
+    const double n = static_cast<double>(names.size());
+    for (std::size_t k = 0; k < least.size() && ok; ++k) {
+        const Split& l = least[k];
+        const std::string what = "hand-off " + names[k] + " least of " + std::to_string(kRounds);
+        PrintSplit(what, true, l, escapes[k]);
+        mean.fetch += l.fetch / n;
+        mean.window += l.window / n;
+        mean.decode += l.decode / n;
+        mean.block += l.block / n;
+        mean.exported += l.exported / n;
+        mean.oneDecode += l.oneDecode / n;
+        meanEscapes += escapes[k] / n;
+    }
+    const std::string what =
+        "hand-off mean of the least, " + std::to_string(names.size()) + " pictures";
+    PrintSplit(what, ok, mean, meanEscapes);
+    if (window == nullptr)
         return;
+
+    constexpr int kWindowRepeats = 10;
+    const int blocks = static_cast<int>(meanEscapes + 0.5);
+    WindowTimes alone;
+    double bare = 0, alone0 = 0;
+    for (int i = 0; i < kWindowRepeats; ++i) {
+        const WindowTimes t = ProgressWindowAlone(window, blocks);
+        alone.life += t.life / kWindowRepeats;
+        alone.steps += t.steps / kWindowRepeats;
+        alone0 += ProgressWindowAlone(window, 0).life / kWindowRepeats;
+        bare += BareDialogMs(window) / kWindowRepeats;
+        Pump();
     }
-    const std::vector<PictureCost> costs = Transfer(window, static_cast<int>(names.size()), stiLog);
     Disconnect();
-    StandAloneLink alone;
-    alone.link.OpenUsbLink();
-    PictureCost sum;
-    double fetch = 0, decode = 0;
-    bool ok = true;
-    // Per picture: the header call is the progress window (the fetch runs inside it)
-    // and then the decode; the bitmap call hands the kept bitmap out, with no decode.
-    const auto line = [](const char* what, const char* status, const PictureCost& c, double fetched,
-                         double decoded, const char* escapesFormat, double escapes) {
-        std::printf(
-            "%s  %s  info %6.1f ms (progress window %5.1f + decoding %5.1f) + image "
-            "%5.1f ms  | fetch alone %4.1f ms, one decode %5.1f ms | info decoding / "
-            "decode %4.2f, image / decode %4.2f | escapes ",
-            what, status, c.infoMs, c.progressMs, c.infoMs - c.progressMs, c.imageMs, fetched,
-            decoded, (c.infoMs - c.progressMs) / decoded, c.imageMs / decoded);
-        std::printf(escapesFormat, escapes);
-        std::printf("\n");
-    };
-    for (std::size_t k = 0; k < costs.size(); ++k) {
-        const PictureCost& c = costs[k];
-        const Bytes file = ReadBytes(bigCard + "\\" + names[k] + ".JPG");
-        const double fetched = FetchMs(alone, names[k], static_cast<std::uint32_t>(file.size()));
-        const double decoded = DecodeMs(file);
-        const std::string what = "hand-off " + names[k];
-        line(what.c_str(), c.ok && fetched > 0 ? "ok  " : "FAIL", c, fetched, decoded, "%.0f",
-             c.escapes);
-        sum.infoMs += c.infoMs;
-        sum.progressMs += c.progressMs;
-        sum.imageMs += c.imageMs;
-        sum.escapes += c.escapes;
-        fetch += fetched;
-        decode += decoded;
-        ok = ok && c.ok && fetched > 0;
-    }
-    const double n = static_cast<double>(costs.size());
-    PictureCost mean;
-    mean.infoMs = sum.infoMs / n;
-    mean.progressMs = sum.progressMs / n;
-    mean.imageMs = sum.imageMs / n;
-    const std::string what = "hand-off mean of " + std::to_string(costs.size()) + " pictures";
-    line(what.c_str(), ok ? "ok  " : "FAIL", mean, fetch / n, decode / n, "%.1f", sum.escapes / n);
+    std::printf(
+        "hand-off window alone (library template, owned by the picker, mean of %d): created, "
+        "shown, %d steps, hidden, destroyed %5.1f ms, of it the %d steps %5.1f ms (%.2f ms a "
+        "step); with no steps %4.1f ms; a bare dialog of an empty template created, shown "
+        "and destroyed %4.1f ms\n",
+        kWindowRepeats, blocks, alone.life, blocks, alone.steps,
+        blocks > 0 ? alone.steps / blocks : 0.0, alone0, bare);
 }
 
 void Cycles(const std::string& bigCard) {

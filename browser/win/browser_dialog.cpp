@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "browser/win/folder_picker.h"
+#include "browser/win/global_block_memory.h"
 #include "browser/win/progress_dialog.h"
 #include "winkit/message_box.h"
 
@@ -26,7 +27,8 @@ BrowserDialog::BrowserDialog(const vx::BrowserConfig& config, HINSTANCE resource
                                            .serialPorts = &serialPorts_,
                                            .clock = clock_,
                                            .view = *this,
-                                           .files = files_}) {}
+                                           .files = files_,
+                                           .handOutMemory = vx::GlobalBlockMemory()}) {}
 
 BrowserDialog::~BrowserDialog() = default;
 

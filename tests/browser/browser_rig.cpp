@@ -61,6 +61,21 @@ Decoded Contents(const DibImage& image) {
     return {image.width(), image.height(), Bytes(image.pixels(), image.pixels() + rows)};
 }
 
+Decoded Contents(const BitmapBlock& block) {
+    const Bytes bytes = TestBlockMemory::Read(block.handle());
+    if (bytes.size() < BitmapInfoHeader::kSize)
+        return {};
+    const BitmapInfoHeader h = BitmapInfoHeader::ReadFrom(bytes.data());
+    BitmapInfoHeader expected;  // what the decoder reports for a frame of that size
+    expected.biWidth = h.biWidth;
+    expected.biHeight = h.biHeight;
+    expected.biSizeImage = static_cast<std::uint32_t>(bytes.size() - BitmapInfoHeader::kSize);
+    expected.biXPelsPerMeter = expected.biYPelsPerMeter = 2835;
+    if (!(h == expected))
+        return {};
+    return {h.biWidth, h.biHeight, Bytes(bytes.begin() + BitmapInfoHeader::kSize, bytes.end())};
+}
+
 bool operator==(const Decoded& a, const Decoded& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
@@ -100,7 +115,8 @@ void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> index
 BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files,
                        std::uint32_t maxDownloadBytes)
     : browser(config, BrowserPlatform{stand.sti, &stand.ports, stand.clock, view,
-                                      files != nullptr ? *files : memory, maxDownloadBytes}) {}
+                                      files != nullptr ? *files : memory, blocks,
+                                      maxDownloadBytes}) {}
 
 void BrowserRig::OpenUsb() {
     browser.OpenUsbLink();

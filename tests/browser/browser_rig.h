@@ -13,6 +13,7 @@
 #include "tests/browser/recording_view.h"
 #include "tests/browser/test_files.h"
 #include "tests/camera/camera_rig.h"
+#include "tests/dib/test_block_memory.h"
 
 namespace vx::test {
 
@@ -36,6 +37,8 @@ struct Decoded {
 Decoded DecodeWithDecoder(const Bytes& jpeg);
 // The same view of a handed-out bitmap.
 Decoded Contents(const DibImage& image);
+// The same view of a block handed out, whose header must also be the decoder's.
+Decoded Contents(const BitmapBlock& block);
 bool operator==(const Decoded& a, const Decoded& b);
 
 // A 16 x 8 packed bitmap for catalogue entries made directly.
@@ -73,6 +76,7 @@ struct BrowserRig {
     vc::VirtualCamera& camera = stand.camera;
     RecordingView view;
     MemoryFiles memory;
+    TestBlockMemory blocks;  // the hand-out memory
     Browser browser;
 };
 

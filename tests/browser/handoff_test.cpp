@@ -2,6 +2,7 @@
 // calls for camera and folder pictures, and the close after the last one.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,7 @@ void PullAll(BrowserRig& r, int n, Transfer& t) {
         const BitmapInfoHeader* info = r.browser.GetImageInfo();
         t.headerWidths.push_back(info != nullptr ? info->biWidth : -1);
         inGetImage = true;
-        std::optional<DibImage> image = r.browser.GetImage();
+        std::optional<BitmapBlock> image = r.browser.GetImage();
         inGetImage = false;
         t.images.push_back(image ? Contents(*image) : Decoded{});
         if (k + 1 < n) {
@@ -185,7 +186,7 @@ TEST(HandOff, ADataSourcePullingFromInsideTheReadyCallGetsEveryPicture) {
             return;
         for (int k = 0; k < 2; ++k) {
             r.browser.GetImageInfo();
-            if (std::optional<DibImage> image = r.browser.GetImage())
+            if (std::optional<BitmapBlock> image = r.browser.GetImage())
                 images.push_back(Contents(*image));
             r.browser.ToNextSelectedImage();
         }
@@ -203,16 +204,100 @@ TEST(HandOff, GetImageTwiceWithoutAStepDecodesAgainIntoANewBlockAndCountsBoth) {
     SelectIndexes(r.browser.catalogue(), {0, 1, 2});
     r.browser.Acquire();
     r.browser.GetImageInfo();
-    std::optional<DibImage> first = r.browser.GetImage();
-    std::optional<DibImage> second = r.browser.GetImage();
+    std::optional<BitmapBlock> first = r.browser.GetImage();
+    std::optional<BitmapBlock> second = r.browser.GetImage();
     ASSERT_TRUE(first && second);
     EXPECT_EQ(Contents(*first), DecodeWithDecoder(PictureJpeg(1)));
     EXPECT_EQ(Contents(*second), DecodeWithDecoder(PictureJpeg(1)));
-    EXPECT_NE(first->bytes().data(), second->bytes().data());
+    EXPECT_NE(first->handle(), second->handle());
     EXPECT_EQ(r.browser.handOutCount(), 2);
     EXPECT_EQ(r.browser.handedOver(), 2);
     EXPECT_EQ(r.BlockRequests(PictureName(1)), 1);
     EXPECT_THAT(r.view.notifications, ElementsAre(Notification{MSG_PICKER_READY, 3}));
+}
+
+// The information call decodes into the block the image call hands out: one block per
+// picture, nothing copied, unlocked when it goes, equal to the decoder's own output.
+TEST(HandOff, TheBlockHandedOutIsTheOneDecodedIntoByTheInformationCall) {
+    BrowserRig r;
+    r.Download(3);
+    SelectIndexes(r.browser.catalogue(), {0, 2});
+    r.browser.Acquire();
+    ASSERT_NE(r.browser.GetImageInfo(), nullptr);
+    EXPECT_EQ(r.blocks.allocated(), 1);
+    EXPECT_EQ(r.blocks.live(), 1);  // kept by the fetched picture
+    std::optional<BitmapBlock> image = r.browser.GetImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(r.blocks.allocated(), 1);
+    EXPECT_EQ(TestBlockMemory::LockCount(image->handle()), 0);
+    EXPECT_EQ(Contents(*image), DecodeWithDecoder(PictureJpeg(1)));
+    EXPECT_EQ(BitmapInfoHeader::ReadFrom(TestBlockMemory::Read(image->handle()).data()),
+              *r.browser.catalogue().GetPictureInfo());
+    // The receiver owns it now: handing it out freed nothing.
+    BlockMemory::Handle taken = image->Release();
+    EXPECT_EQ(r.blocks.live(), 1);
+    r.blocks.Free(taken);
+    EXPECT_EQ(r.blocks.live(), 0);
+    EXPECT_EQ(r.blocks.misuse(), 0);
+}
+
+// A bitmap decoded but never taken goes with its picture: when the data source steps
+// on, starts again, or the window goes in the middle of a hand-off.
+TEST(HandOff, ABitmapNeverTakenIsFreedWhenItsPictureIsAbandoned) {
+    const struct {
+        const char* name;
+        std::function<void(BrowserRig&)> abandon;
+        int live;  // blocks left: the new fetch keeps its own
+    } cases[] = {
+        {"step to the next", [](BrowserRig& r) { r.browser.ToNextSelectedImage(); }, 0},
+        {"window destroyed", [](BrowserRig& r) { r.browser.WindowDestroyed(); }, 0},
+        {"a new ACQUIRE and fetch",
+         [](BrowserRig& r) {
+             r.browser.Acquire();
+             r.browser.GetImageInfo();
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        BrowserRig r;
+        r.Download(3);
+        SelectIndexes(r.browser.catalogue(), {0, 1});
+        r.browser.Acquire();
+        ASSERT_NE(r.browser.GetImageInfo(), nullptr) << c.name;
+        c.abandon(r);
+        EXPECT_EQ(r.blocks.live(), c.live) << c.name;
+        EXPECT_EQ(r.blocks.allocated(), 1 + c.live) << c.name;
+        EXPECT_EQ(r.blocks.misuse(), 0) << c.name;
+    }
+}
+
+// No block to be had: the user hears of it, and a data source that closes the picker
+// from inside that message leaves nothing behind, in either call.
+TEST(HandOff, NoMemoryForTheBlockIsToldAndAWindowClosedMeanwhileLeavesNothing) {
+    for (const bool inImageCall : {false, true}) {
+        BrowserRig r;
+        r.Download(3);
+        SelectIndexes(r.browser.catalogue(), {0, 1});
+        r.browser.Acquire();
+        std::optional<BitmapBlock> taken;
+        if (inImageCall) {
+            ASSERT_NE(r.browser.GetImageInfo(), nullptr);
+            taken = r.browser.GetImage();  // the kept block; the next call decodes anew
+        }
+        r.blocks.refuse = true;
+        r.view.onMessage = [&](const std::string& text) {
+            if (text == kTextNoMemory)
+                r.browser.WindowDestroyed();
+        };
+        if (inImageCall)
+            EXPECT_FALSE(r.browser.GetImage());
+        else
+            EXPECT_EQ(r.browser.GetImageInfo(), nullptr);
+        EXPECT_THAT(r.view.messages, ElementsAre(kTextNoMemory)) << inImageCall;
+        taken.reset();
+        EXPECT_EQ(r.blocks.live(), 0) << inImageCall;
+        EXPECT_EQ(r.blocks.misuse(), 0) << inImageCall;
+    }
 }
 
 TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
@@ -223,7 +308,7 @@ TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
     r.browser.GetImageInfo();  // picture 1 fetched
     ASSERT_TRUE(r.browser.ToNextSelectedImage());
     // The data source asks for the image without asking for its information first.
-    std::optional<DibImage> image = r.browser.GetImage();
+    std::optional<BitmapBlock> image = r.browser.GetImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(Contents(*image), DecodeWithDecoder(PictureJpeg(4)));
     EXPECT_EQ(r.BlockRequests(PictureName(4)), 1);
@@ -233,9 +318,9 @@ TEST(HandOff, NeverHandsOutTheBytesOfAnotherPicture) {
     s.Download(3);
     SelectIndexes(s.browser.catalogue(), {2});
     s.browser.Acquire();
-    image = s.browser.GetImage();
-    ASSERT_TRUE(image);
-    EXPECT_EQ(Contents(*image), DecodeWithDecoder(PictureJpeg(3)));
+    std::optional<BitmapBlock> first = s.browser.GetImage();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Contents(*first), DecodeWithDecoder(PictureJpeg(3)));
 }
 
 // The data source may close the picker from inside any modal loop, a message box shown

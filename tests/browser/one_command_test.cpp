@@ -170,7 +170,7 @@ TEST(OneCommandAtATime, AReconnectInsideASerialDownloadsMessageGivesTheNewWindow
     SelectIndexes(r.browser.catalogue(), {2});
     r.browser.Acquire();
     ASSERT_NE(r.browser.GetImageInfo(), nullptr);
-    const std::optional<DibImage> image = r.browser.GetImage();
+    const std::optional<BitmapBlock> image = r.browser.GetImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(Contents(*image), DecodeWithDecoder(PictureJpeg(3)));
 }
@@ -263,7 +263,7 @@ TEST(OneCommandAtATime, InsideReadyAndCloseOnlyTheDataSourcesCallsAreTaken) {
         }
         for (int k = 0; k < 2; ++k) {
             r.browser.GetImageInfo();
-            if (std::optional<DibImage> image = r.browser.GetImage())
+            if (std::optional<BitmapBlock> image = r.browser.GetImage())
                 images.push_back(Contents(*image));
             r.browser.ToNextSelectedImage();
         }

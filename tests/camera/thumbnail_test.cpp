@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "jpeg/jpeg_decoder.h"
+#include "camera/messages.h"
 #include "tests/camera/camera_rig.h"
+#include "tests/dib/test_block_memory.h"
 
 namespace vx::test {
 namespace {
@@ -161,6 +163,14 @@ struct Reference {
         return pixels != nullptr && image.header() == decoder.header() &&
                std::equal(image.pixels(), image.pixels() + decoder.header().biSizeImage, pixels);
     }
+    // A block handed out: exactly the header and the rows, every byte written.
+    bool Matches(const BitmapBlock& block) const {
+        const Bytes bytes = TestBlockMemory::Read(block.handle());
+        const BitmapInfoHeader& h = decoder.header();
+        return pixels != nullptr && bytes.size() == BitmapInfoHeader::kSize + h.biSizeImage &&
+               BitmapInfoHeader::ReadFrom(bytes.data()) == h &&
+               std::equal(bytes.begin() + BitmapInfoHeader::kSize, bytes.end(), pixels);
+    }
     JpegDecoder decoder;
     const std::uint8_t* pixels;
 };
@@ -173,10 +183,17 @@ TEST(DecodePicture, DecodesThePictureSizeOfAPaddedDownloadAndGivesTheEntryItsHea
     // A serial download is whole 512-byte blocks; what follows the picture is not decoded.
     Bytes padded = picture;
     padded.resize((picture.size() / 512 + 1) * 512, 0xD9);
-    const std::optional<DibImage> image =
-        rig.link->DecodePicture(padded, static_cast<std::uint32_t>(picture.size()));
+    TestBlockMemory blocks;
+    std::optional<BitmapBlock> image =
+        rig.link->DecodePicture(padded, static_cast<std::uint32_t>(picture.size()), blocks);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(reference.Matches(*image));
+    // One block, the one decoded into, unlocked for its receiver.
+    EXPECT_EQ(blocks.allocated(), 1);
+    EXPECT_EQ(TestBlockMemory::LockCount(image->handle()), 0);
+    image.reset();
+    EXPECT_EQ(blocks.live(), 0);
+    EXPECT_EQ(blocks.misuse(), 0);
     EXPECT_EQ(*rig.catalogue.GetPictureInfo(), reference.decoder.header());
     EXPECT_EQ(rig.catalogue.count(), 1);
 }
@@ -185,10 +202,25 @@ TEST(DecodePicture, RefusesEmptyAndCutDownloadsWithoutAMessage) {
     Rig rig;
     rig.catalogue.AddPicture("SBCD0001", 5000, 28672, {});
     const Bytes picture = ReadFixture("picture_64x48.jpg");
-    EXPECT_FALSE(rig.link->DecodePicture({}, 5000).has_value());
+    TestBlockMemory blocks;
+    EXPECT_FALSE(rig.link->DecodePicture({}, 5000, blocks).has_value());
     // A picture size smaller than the download cuts the stream.
-    EXPECT_FALSE(rig.link->DecodePicture(picture, 100).has_value());
+    EXPECT_FALSE(rig.link->DecodePicture(picture, 100, blocks).has_value());
     EXPECT_TRUE(rig.user.messages.empty());
+    EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 0);
+    // Any block the cut picture was being decoded into was given up with it.
+    EXPECT_EQ(blocks.live(), 0);
+}
+
+TEST(DecodePicture, SaysSoWhenNoBlockCanBeHad) {
+    Rig rig;
+    rig.catalogue.AddPicture("SBCD0001", 5000, 28672, {});
+    const Bytes picture = ReadFixture("picture_64x48.jpg");
+    TestBlockMemory blocks;
+    blocks.refuse = true;
+    EXPECT_FALSE(
+        rig.link->DecodePicture(picture, static_cast<std::uint32_t>(picture.size()), blocks));
+    EXPECT_THAT(rig.user.messages, ElementsAre(kTextNoMemory));
     EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 0);
 }
 
@@ -196,13 +228,14 @@ TEST(DecodeFolderPicture, HandsOutTheFileOrSaysItIsUnreadable) {
     Rig rig;
     const std::string path = std::string(VX_CAMERA_FIXTURES) + "/picture_64x48.jpg";
     rig.catalogue.AddPicture(path.c_str(), 0, 0, {});
-    const std::optional<DibImage> image = rig.link->DecodeFolderPicture(path);
+    TestBlockMemory blocks;
+    const std::optional<BitmapBlock> image = rig.link->DecodeFolderPicture(path, blocks);
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(Reference(ReadFixture("picture_64x48.jpg")).Matches(*image));
     EXPECT_EQ(rig.catalogue.GetPictureInfo()->biWidth, 64);
     EXPECT_EQ(rig.catalogue.count(), 1);
 
-    EXPECT_FALSE(rig.link->DecodeFolderPicture(path + ".missing").has_value());
+    EXPECT_FALSE(rig.link->DecodeFolderPicture(path + ".missing", blocks).has_value());
     EXPECT_THAT(rig.user.messages, ElementsAre("JPEG File format error!"));
 }
 

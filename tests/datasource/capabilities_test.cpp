@@ -4,6 +4,9 @@
 // and what set requests it takes, rounds or refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/datasource/session_fixture.h"
 
 namespace vx::test {
@@ -59,7 +62,15 @@ constexpr QueryCase kQueries[] = {
     {kUnknownCap, MSG_QUERYSUPPORT, "FAILURE 13"},
     {CAP_XFERCOUNT, MSG_GETFIRST, "FAILURE 9"},  // not a capability message
 };
-INSTANTIATE_TEST_SUITE_P(Table, CapabilityQueries, testing::ValuesIn(kQueries));
+// Named by capability and message in hex (a name must be stable: the default one would
+// print the answer's pointer).
+INSTANTIATE_TEST_SUITE_P(Table, CapabilityQueries, testing::ValuesIn(kQueries),
+                         [](const auto& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "Cap%04XMsg%04X", info.param.cap,
+                                           info.param.msg);
+                             return std::string(name);
+                         });
 
 struct SetCase {
     const char* name;

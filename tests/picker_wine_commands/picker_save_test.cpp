@@ -223,12 +223,12 @@ TEST_F(PickerSave, ADeleteWhileTheFolderBrowserIsOpenIsRefused) {
     picker = window_;
     posted = false;
     enabledWhileOpen.clear();
-    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
         if (posted)
             return;
         EnumThreadWindows(
             GetCurrentThreadId(),
-            [](HWND window, LPARAM) {
+            [](HWND window, LPARAM) CALLBACK {
                 if (!IsFolderBrowser(window))
                     return TRUE;
                 for (int id : kCommandControls) {

@@ -382,8 +382,12 @@ TEST_F(TwainRoad, UsbSourceClosedWhileThePickerIsOpen) {
 
 // The manager lists the source with its identity among the sources it has.
 TEST_F(TwainRoad, UsbSourceListedByTheManager) {
-    const std::string command =
-        "\"" + BinPath("twain_app.exe") + "\" \"" + out_.Path() + "\" --list";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+    std::string command = "\"";
+    command += BinPath("twain_app.exe");
+    command += "\" \"";
+    command += out_.Path();
+    command += "\" --list";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION app{};
