@@ -433,10 +433,10 @@ TEST(HandOff, APictureFrameBeyondTheLimitIsReportedAsCorrupted) {
         SelectIndexes(r.browser.catalogue(), {0});
         r.browser.Acquire();
         r.browser.GetImageInfo();
-        const std::optional<DibImage> image = r.browser.GetImage();
+        const std::optional<BitmapBlock> image = r.browser.GetImage();
         EXPECT_EQ(image.has_value(), c.handedOver) << c.width;
         if (c.handedOver) {
-            EXPECT_EQ(image->width(), c.width);
+            EXPECT_EQ(Contents(*image).width, c.width);
             EXPECT_THAT(r.view.messages, IsEmpty());
         } else {
             EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture));
