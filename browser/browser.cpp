@@ -22,6 +22,7 @@ std::shared_ptr<CameraLink> Browser::MakeLink() {
         .clock = platform_.clock,
         .user = view_,
         .catalogue = catalogue_,
+        .maxDownloadBytes = platform_.maxDownloadBytes,
     });
 }
 
@@ -74,28 +75,28 @@ void Browser::WindowDestroyed() {
     // A new window starts with a grid that takes clicks, whatever the last one was doing.
     gridInput_ = true;
     pressSlot_ = 0;
-    pressCtrl_ = 0;
-    pressShift_ = 0;
+    pressKeys_ = {};
 }
 
 void Browser::UpdatePageButtons() {
     const std::int32_t count = catalogue_.count();
     const std::int32_t position = catalogue_.position();
     if (count > kGridCells) {
-        view_.ShowControl(config_.ids.prev, true);
-        view_.ShowControl(config_.ids.next, true);
-        view_.EnableControl(config_.ids.next, count - position > 8);
-        view_.EnableControl(config_.ids.prev, position > 3);
+        view_.ShowControl(config_.commands.prev, true);
+        view_.ShowControl(config_.commands.next, true);
+        view_.EnableControl(config_.commands.next, count - position > 8);
+        view_.EnableControl(config_.commands.prev, position > 3);
     } else {
-        view_.ShowControl(config_.ids.prev, false);
-        view_.ShowControl(config_.ids.next, false);
+        view_.ShowControl(config_.commands.prev, false);
+        view_.ShowControl(config_.commands.next, false);
     }
 }
 
 void Browser::EnableCommandControls(bool enable) {
     for (int id : config_.commandControls) {
-        const bool stayOff = enable && config_.acquireStaysOff && id == config_.ids.acquire;
-        view_.EnableControl(id, enable && !stayOff);
+        if (id == 0)
+            break;
+        view_.EnableControl(id, enable);
     }
     gridInput_ = enable;
 }
@@ -104,53 +105,93 @@ void Browser::RepaintGridArea() {
     view_.Invalidate(view_.GridArea(), true);
 }
 
-std::array<GridCell, kGridCells> Browser::LayoutGrid() {
-    std::array<GridCell, kGridCells> cells;
+namespace {
+
+// Each command of a configuration, bound to the member that runs it.
+struct CommandBinding {
+    int BrowserCommands::*number;
+    void (Browser::*run)();
+};
+constexpr CommandBinding kCommandBindings[] = {
+    {&BrowserCommands::exit, &Browser::Exit},
+    {&BrowserCommands::acquire, &Browser::Acquire},
+    {&BrowserCommands::del, &Browser::DeleteSelected},
+    {&BrowserCommands::fromDsc, &Browser::DownloadFromCamera},
+    {&BrowserCommands::fromFile, &Browser::SaveToFolder},
+    {&BrowserCommands::prev, &Browser::Prev},
+    {&BrowserCommands::next, &Browser::Next},
+    {&BrowserCommands::select, &Browser::SelectAll},
+    {&BrowserCommands::usb, &Browser::OpenUsbLink},
+    {&BrowserCommands::serial, &Browser::OpenSerialLink},
+    {&BrowserCommands::folderLoad, &Browser::LoadFolder},
+    {&BrowserCommands::firstRows, &Browser::FirstRows},
+    {&BrowserCommands::lastRows, &Browser::LastRows},
+};
+
+}  // namespace
+
+bool Browser::RunCommand(int id) {
+    if (id == 0)
+        return false;
+    for (const CommandBinding& binding : kCommandBindings) {
+        if (config_.commands.*binding.number == id) {
+            (this->*binding.run)();
+            return true;
+        }
+    }
+    return false;
+}
+
+GridLayout Browser::LayoutGrid() const {
+    GridLayout cells;
     for (int i = 0; i < kGridCells; ++i)
         cells[static_cast<std::size_t>(i)].selectedFrame =
             catalogue_.IsSelectedAt(static_cast<unsigned>(i)) != 0;
-    // Without a thumbnail for the first cell the pictures are not drawn at all, and
-    // the cells keep the clickable state of the last paint that drew them.
+    // Without a thumbnail for the first cell the pictures are not drawn at all.
     const PictureEntry* entry = catalogue_.cursor();
     if (entry == nullptr || entry->thumbnail() == nullptr)
         return cells;
-    slotFilled_.fill(false);
     for (int i = 0; i < kGridCells && entry != nullptr; ++i, entry = entry->next()) {
         GridCell& cell = cells[static_cast<std::size_t>(i)];
         cell.filled = true;
         cell.thumbnail = entry->thumbnail();  // may be null after the first cell
         cell.label = ShortLabel(entry->name());
-        slotFilled_[static_cast<std::size_t>(i)] = true;
     }
     return cells;
 }
 
+void Browser::GridPainted(const GridLayout& layout) {
+    // The cells keep the clickable state of the last paint that drew pictures.
+    if (!layout[0].filled)
+        return;
+    for (int i = 0; i < kGridCells; ++i)
+        paintedFilled_[static_cast<std::size_t>(i)] = layout[static_cast<std::size_t>(i)].filled;
+}
+
 int Browser::HitTest(Point p) const {
     for (int i = 0; i < kGridCells; ++i) {
-        if (slotFilled_[static_cast<std::size_t>(i)] && ThumbRect(i).Contains(p))
+        if (paintedFilled_[static_cast<std::size_t>(i)] && ThumbRect(i).Contains(p))
             return i + 1;
     }
     return 0;
 }
 
-void Browser::ButtonDown(std::uint32_t keys, Point p) {
+void Browser::ButtonDown(Point p, HeldKeys keys) {
     if (!gridInput_ || !idle())
         return;
     pressSlot_ = static_cast<std::uint8_t>(HitTest(p));
-    pressCtrl_ = keys & kKeyControl;
-    pressShift_ = keys & kKeyShift;
+    pressKeys_ = keys;
 }
 
-void Browser::ButtonUp(std::uint32_t /*keys*/, Point p) {
+void Browser::ButtonUp(Point p) {
     if (!gridInput_ || !idle())
         return;
     // The click counts only where the button went down, with the keys held then.
     const int slot = pressSlot_;
-    const bool plain = pressCtrl_ == 0;
-    const bool shift = pressShift_ != 0;
+    const bool plain = !pressKeys_.control;
+    const bool shift = pressKeys_.shift;
     pressSlot_ = 0;
-    pressCtrl_ = 0;
-    pressShift_ = 0;
+    pressKeys_ = {};
     if (slot != 0 && HitTest(p) == slot)
         ClickSlot(slot, plain, shift);
 }

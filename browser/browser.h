@@ -34,16 +34,17 @@
 
 namespace vx {
 
-// What the data source hears from the picker.
-inline constexpr std::uint32_t DG_PICKER = 0x4001;
+// What the data source hears from the picker (the library adds its data group).
 inline constexpr std::uint16_t MSG_PICKER_READY = 0x4001;
 inline constexpr std::uint16_t MSG_PICKER_CLOSE = 0x4002;
-// ACQUIRE warns above this many pictures.
-inline constexpr std::int32_t kMaxQuietAcquire = 30;
+// ACQUIRE hands this many pictures on without a warning; one more asks first.
+inline constexpr std::int32_t kMostPicturesWithoutWarning = 30;
 
-// Key-state bits of a mouse message.
-inline constexpr std::uint32_t kKeyShift = 4;
-inline constexpr std::uint32_t kKeyControl = 8;
+// The keys held when a mouse button went down.
+struct HeldKeys {
+    bool control = false;
+    bool shift = false;
+};
 
 struct BrowserPlatform {
     StillImageSystem& stillImage;
@@ -54,6 +55,8 @@ struct BrowserPlatform {
     // Where the bitmaps handed to the data source are decoded: the host's movable
     // blocks, which the receiver takes over. Outlives the browser.
     BlockMemory& handOutMemory;
+    // The most memory a download may take (tests lower it to play a machine without).
+    std::uint32_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 // One cell of the grid as the paint draws it.
@@ -64,6 +67,10 @@ struct GridCell {
     const DibImage* thumbnail = nullptr;
     std::string label;
 };
+
+// What the paint draws: the nine cells from the catalogue's cursor on. When the first
+// cell has no thumbnail no picture is drawn at all, and no cell counts as filled.
+using GridLayout = std::array<GridCell, kGridCells>;
 
 class Browser {
   public:
@@ -89,12 +96,15 @@ class Browser {
     void EnableCommandControls(bool enable);
 
     // --- grid ---
-    // The nine cells from the cursor on; records which cells were filled.
-    std::array<GridCell, kGridCells> LayoutGrid();
-    // Slot 1..9 under a client point among the filled cells, or 0.
+    // The nine cells from the cursor on, as the next paint draws them.
+    GridLayout LayoutGrid() const;
+    // The paint drew `layout`: its filled cells are the ones clicks find from now on. A
+    // paint that drew no pictures leaves the record of the last one that did.
+    void GridPainted(const GridLayout& layout);
+    // Slot 1..9 under a client point among the cells last painted filled, or 0.
     int HitTest(Point p) const;
-    void ButtonDown(std::uint32_t keys, Point p);
-    void ButtonUp(std::uint32_t keys, Point p);
+    void ButtonDown(Point p, HeldKeys keys);
+    void ButtonUp(Point p);
     void ClickSlot(int slot, bool plain, bool shift);
     void RepaintFrames();
     void Next();
@@ -103,6 +113,8 @@ class Browser {
     void LastRows();
 
     // --- commands ---
+    // Runs the command the configuration binds to `id`; false when it has none.
+    bool RunCommand(int id);
     void OpenUsbLink();
     void OpenSerialLink();
     void DownloadFromCamera();  // FROMDSC
@@ -137,7 +149,10 @@ class Browser {
     std::span<const std::uint8_t> clickList() const {
         return {clickList_.data(), static_cast<std::size_t>(clickCount_)};
     }
-    bool slotFilled(int cell) const { return slotFilled_[static_cast<std::size_t>(cell)]; }
+    // Whether the last paint that drew pictures filled cell 0..8.
+    bool cellPaintedFilled(int cell) const {
+        return paintedFilled_[static_cast<std::size_t>(cell)];
+    }
     std::uint16_t acquireCount() const { return acquireCount_; }
     bool infoPending() const { return infoPending_; }
     std::int32_t handedOver() const { return handedOver_; }
@@ -184,6 +199,9 @@ class Browser {
     void StartUp(const RunningCommand& command);
     void DownloadFromCamera(const RunningCommand& command);
     void SaveSelected(const RunningCommand& command, const std::string& chosenFolder);
+    // Whether the save may write `path`: yes when no such file exists, else the user's
+    // answer to the overwrite question; none when the window went meanwhile.
+    std::optional<bool> MayWrite(const RunningCommand& command, const std::string& path);
     // Fetches and decodes the cursor's camera picture for the hand-off; false when
     // nothing was fetched or the window went meanwhile.
     bool FetchCursorPicture(const RunningCommand& command);
@@ -203,11 +221,10 @@ class Browser {
     bool gridInput_ = true;
     std::string folder_ = "C:\\WINDOWS\\TWAIN_32\\VX2917\\SAMPLE\\";
     std::uint8_t pressSlot_ = 0;
-    std::uint32_t pressCtrl_ = 0;
-    std::uint32_t pressShift_ = 0;
+    HeldKeys pressKeys_;
     std::int32_t clickCount_ = 0;
     std::array<std::uint8_t, kClickListSize> clickList_{};
-    std::array<bool, kGridCells> slotFilled_{};
+    std::array<bool, kGridCells> paintedFilled_{};
 
     // Hand-off state. handOutCount_ is module-wide in the library, which has one browser.
     std::uint16_t acquireCount_ = 0;

@@ -33,16 +33,7 @@ void Browser::DownloadFromCamera(const RunningCommand& command) {
     // The stand-alone program lists over USB only.
     if (!config_.serialTransport && link.mode() != LinkMode::Usb)
         return;
-    if (config_.waitCursor)
-        view_.BeginWaitCursor();
-    struct WaitCursorEnd {
-        BrowserView& view;
-        bool shown;
-        ~WaitCursorEnd() {
-            if (shown)
-                view.EndWaitCursor();
-        }
-    } waitCursorEnd{view_, config_.waitCursor};
+    const WaitCursor waitCursor(view_, config_.waitCursor);
 
     PictureList pictures;
     const std::int32_t count = link.ListPictures(pictures);
@@ -130,7 +121,7 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
     std::string refused;
     for (std::int32_t i = 0; i < count; ++i, catalogue_.ToNextSelected()) {
         const std::string name = catalogue_.GetName() != nullptr ? catalogue_.GetName() : "";
-        const bool fromCamera = catalogue_.GetThumbnailSize() != 0;
+        const bool fromCamera = IsCameraPicture(catalogue_.GetThumbnailSize());
         // Only a plain file directly inside the chosen folder; any other name is left
         // out, and the rest of the save goes on.
         const std::optional<std::string> target =
@@ -140,42 +131,37 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
             continue;
         }
         const std::string& path = *target;
-        BrowserFiles::WriteResult written;
+        // A camera picture is downloaded first: the save's own bytes, which nothing that
+        // runs inside the overwrite question can replace or free.
+        Download bytes;
         if (fromCamera) {
-            // The save's own bytes: nothing that runs inside the overwrite question can
-            // replace or free them.
-            const Download bytes =
-                command.link().ReadPicture(name, catalogue_.GetPictureSize(), progress.get());
+            bytes = command.link().ReadPicture(name, catalogue_.GetPictureSize(), progress.get());
             if (!command.windowStands())
                 return;
             if (command.link().TakeExitRequest()) {
-                RequestClose();
+                // Out of memory: the save ends here and the picker is to close. The list
+                // still names every picture not saved: this one and those not reached.
+                notSaved += name + "\n";
+                for (std::int32_t rest = i + 1; rest < count && catalogue_.ToNextSelected(); ++rest)
+                    notSaved += std::string(catalogue_.GetName()) + "\n";
+                view_.ShowMessage(FormatNotSaved(notSaved, refused));
+                if (command.windowStands())
+                    RequestClose();
                 return;
             }
             if (bytes.empty()) {
                 notSaved += name + "\n";
                 continue;
             }
-            if (platform_.files.Exists(path)) {
-                const bool overwrite =
-                    view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
-                if (!command.windowStands())
-                    return;
-                if (!overwrite)
-                    continue;
-            }
-            written = platform_.files.WriteWhole(path, bytes.bytes());
-        } else {
-            if (platform_.files.Exists(path)) {
-                const bool overwrite =
-                    view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
-                if (!command.windowStands())
-                    return;
-                if (!overwrite)
-                    continue;
-            }
-            written = platform_.files.CopyWhole(name, path);
         }
+        const std::optional<bool> mayWrite = MayWrite(command, path);
+        if (!mayWrite)
+            return;
+        if (!*mayWrite)
+            continue;
+        const BrowserFiles::WriteResult written =
+            fromCamera ? platform_.files.WriteWhole(path, bytes.bytes())
+                       : platform_.files.CopyWhole(name, path);
         if (written == BrowserFiles::WriteResult::Failed) {
             view_.ShowMessage(FormatCannotWrite(path));
             break;
@@ -183,6 +169,16 @@ void Browser::SaveSelected(const RunningCommand& command, const std::string& tar
     }
     if ((!notSaved.empty() || !refused.empty()) && command.windowStands())
         view_.ShowMessage(FormatNotSaved(notSaved, refused));
+}
+
+std::optional<bool> Browser::MayWrite(const RunningCommand& command, const std::string& path) {
+    if (!platform_.files.Exists(path))
+        return true;
+    const bool overwrite =
+        view_.AskYesNo(FormatOverwriteQuestion(path), BrowserView::Icon::Question);
+    if (!command.windowStands())
+        return std::nullopt;
+    return overwrite;
 }
 
 void Browser::DeleteSelected() {
@@ -203,7 +199,7 @@ void Browser::DeleteSelected() {
     if (!catalogue_.ToFirstSelected())
         return;
     // The kind is decided once, by the first selected picture.
-    const bool fromCamera = catalogue_.LookupThumbnailSize(catalogue_.GetName()) != 0;
+    const bool fromCamera = IsCameraPicture(catalogue_.LookupThumbnailSize(catalogue_.GetName()));
     std::string refused;
     for (std::int32_t i = 0; i < count; ++i) {
         if (catalogue_.GetName() == nullptr)

@@ -32,7 +32,7 @@ void Browser::Acquire() {
         view_.ShowMessage(kTextSelectFirst);
         return;
     }
-    if (count > kMaxQuietAcquire) {
+    if (count > kMostPicturesWithoutWarning) {
         const bool goOn = view_.AskYesNo(kTextTooManyForDataSource, BrowserView::Icon::Exclamation);
         if (!goOn || !command->windowStands())
             return;
@@ -67,7 +67,7 @@ void Browser::Exit() {
 
 void Browser::RequestClose() {
     ClearClickList();
-    if (!config_.handsOff) {
+    if (!config_.handsPicturesOn()) {
         view_.CloseProgram();
         return;
     }
@@ -111,12 +111,17 @@ const BitmapInfoHeader* Browser::GetImageInfo() {
         infoPending_ = false;
         // A folder picture's header is known from its load; a camera picture is
         // fetched over whichever link is open.
-        if (catalogue_.GetThumbnailSize() != 0) {
+        if (IsCameraPicture(catalogue_.GetThumbnailSize())) {
             FetchCursorPicture(*command);
             if (!command->windowStands())
                 return nullptr;
         }
     }
+    // A camera picture that could not be fetched or decoded has no header to tell: the
+    // data source sees the failure here rather than a header of a picture the image
+    // call will refuse.
+    if (fetched_ && fetched_->IsOfCursor(catalogue_) && !fetched_->decodes())
+        return nullptr;
     return catalogue_.GetPictureInfo();
 }
 
@@ -146,7 +151,7 @@ std::optional<BitmapBlock> Browser::GetImage() {
     if (count == 0 || handOutCount_ == count || catalogue_.cursor() == nullptr)
         return std::nullopt;
     ++handOutCount_;
-    if (catalogue_.GetThumbnailSize() != 0)
+    if (IsCameraPicture(catalogue_.GetThumbnailSize()))
         return HandOverCameraPicture(*command);
     return HandOverFolderPicture(*command);
 }

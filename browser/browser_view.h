@@ -30,6 +30,7 @@ class BrowserView : public UserSide {
     virtual void UpdateNow() = 0;
     // The grid area (the hidden frame control) in client coordinates.
     virtual Rect GridArea() const = 0;
+    // Pair them through WaitCursor.
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
     // A question with Yes and No, No the default. True for Yes.
@@ -42,6 +43,26 @@ class BrowserView : public UserSide {
     virtual bool NotifyDataSource(std::uint16_t message, std::uint32_t data) = 0;
     // The stand-alone program's Exit: ends the dialog (when nothing holds it).
     virtual void CloseProgram() {}
+};
+
+// The wait cursor while it lives (when `show`), back to the cursor before at its end,
+// whatever way the scope is left.
+class WaitCursor {
+  public:
+    WaitCursor(BrowserView& view, bool show) : view_(view), shown_(show) {
+        if (shown_)
+            view_.BeginWaitCursor();
+    }
+    ~WaitCursor() {
+        if (shown_)
+            view_.EndWaitCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    BrowserView& view_;
+    bool shown_;
 };
 
 // Files as the save, the delete and the folder load see them. Paths are the

@@ -29,7 +29,12 @@ class FetchedPicture {
     }
     PictureBytes bytes() const { return bytes_.bytes(); }
 
-    void KeepDecoded(std::optional<BitmapBlock> image) { decoded_ = std::move(image); }
+    void KeepDecoded(std::optional<BitmapBlock> image) {
+        decodes_ = image.has_value();
+        decoded_ = std::move(image);
+    }
+    // The bytes decoded into a picture (whether or not the bitmap was taken since).
+    bool decodes() const { return decodes_; }
     // The kept bitmap, once; none when it was taken already or never decoded.
     std::optional<BitmapBlock> TakeDecoded() { return std::exchange(decoded_, std::nullopt); }
 
@@ -38,6 +43,7 @@ class FetchedPicture {
     std::uint64_t removals_;
     Download bytes_;
     std::optional<BitmapBlock> decoded_;
+    bool decodes_ = false;
 };
 
 }  // namespace vx

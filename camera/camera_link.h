@@ -33,6 +33,9 @@ namespace vx {
 enum class LinkMode : std::uint8_t { None = 0, Usb = 1, Serial = 2 };
 
 // What the link works with; all of it outlives the link.
+// The most memory one download takes; more counts as memory that cannot be had.
+inline constexpr std::uint32_t kMaxDownloadBytes = 256u << 20;
+
 struct CameraEnvironment {
     StillImageSystem& stillImage;
     // Null in the stand-alone program, which has no serial transport and no serial button.
@@ -42,7 +45,7 @@ struct CameraEnvironment {
     PictureCatalogue& catalogue;
     // Largest download the link will allocate. Sizes come from the camera's directory,
     // so a broken record must not make the program try to take gigabytes.
-    std::uint32_t maxDownloadBytes = 256u << 20;
+    std::uint32_t maxDownloadBytes = kMaxDownloadBytes;
 };
 
 class CameraLink {

@@ -13,6 +13,12 @@ namespace vx {
 
 class PictureCatalogue;
 
+// A picture listed from the camera came with a thumbnail file (its thumbnail size is
+// not 0); a picture loaded from a folder has none, and its name is its file's path.
+inline bool IsCameraPicture(std::uint32_t thumbnailSize) {
+    return thumbnailSize != 0;
+}
+
 class PictureEntry {
   public:
     // Room for a full path and its terminating NUL; longer names are cut.
@@ -38,6 +44,10 @@ class PictureEntry {
 
   private:
     friend class PictureCatalogue;
+
+    // A picture listed from the camera came with a thumbnail file (its thumbnail size is
+    // not 0); a picture loaded from a folder has none, and its name is its file's path.
+    inline bool IsCameraPicture(std::uint32_t thumbnailSize) { return thumbnailSize != 0; }
     PictureEntry() = default;
 
     PictureEntry* prev_ = nullptr;

@@ -2,8 +2,11 @@
 
 #include "picker/data_source.h"
 
-CBrowserDlg::CBrowserDlg(HINSTANCE resources) : BrowserDialog(vx::kQuellamBrowser, resources) {}
+CBrowserDlg::CBrowserDlg(HINSTANCE resources, const std::string& dataSourcePath)
+    : BrowserDialog(vx::kQuellamBrowser, resources), dataSourcePath_(dataSourcePath) {}
 
 bool CBrowserDlg::NotifyDataSource(std::uint16_t message, std::uint32_t data) {
-    return CallDataSource(message, data);
+    // A copy: the data source may connect again, replacing the path, during the call.
+    const std::string path = dataSourcePath_;
+    return CallDataSource(path, message, data);
 }

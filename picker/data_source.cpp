@@ -4,9 +4,11 @@
 
 #include <array>
 
-#include "browser/browser.h"
-
 namespace {
+
+// The data group of every call the picker makes: a value of its own, none that TWAIN
+// defines.
+constexpr std::uint32_t DG_PICKER = 0x4001;
 
 // TWAIN's entry point: origin identity, data group, data argument type, message, data.
 using DsEntry = std::uint16_t(WINAPI*)(void* origin, std::uint32_t group, std::uint16_t type,
@@ -18,14 +20,7 @@ constexpr std::size_t kIdentitySize = 156;
 
 }  // namespace
 
-std::string& DataSourcePath() {
-    static std::string path;
-    return path;
-}
-
-bool CallDataSource(std::uint16_t message, std::uint32_t data) {
-    // A copy: the data source may connect again, replacing the path, during the call.
-    const std::string path = DataSourcePath();
+bool CallDataSource(const std::string& path, std::uint16_t message, std::uint32_t data) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr)
         return false;
@@ -36,7 +31,7 @@ bool CallDataSource(std::uint16_t message, std::uint32_t data) {
         return false;
     }
     std::array<unsigned char, kIdentitySize> identity{};
-    entry(identity.data(), vx::DG_PICKER, 0, message,
+    entry(identity.data(), DG_PICKER, 0, message,
           reinterpret_cast<void*>(static_cast<std::uintptr_t>(data)));
     FreeLibrary(module);
     return true;

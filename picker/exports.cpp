@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include "picker/data_source.h"
 #include "picker/quellam_app.h"
 
 namespace {
@@ -18,7 +17,7 @@ extern "C" {
 
 HWND WINAPI UI_CONNECT(const char* dataSourcePath, HWND parent, DWORD showFlags) {
     try {
-        DataSourcePath() = dataSourcePath != nullptr ? dataSourcePath : "";
+        TheApp().dataSourcePath = dataSourcePath != nullptr ? dataSourcePath : "";
         if ((showFlags & 0xFFFF) == 0)
             return nullptr;
         CBrowserDlg& dialog = TheApp().dialog;

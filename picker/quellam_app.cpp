@@ -15,7 +15,7 @@ CQuellamApp& TheApp() {
     return theApp;
 }
 
-CQuellamApp::CQuellamApp() : dialog(ThisModule()) {}
+CQuellamApp::CQuellamApp() : dialog(ThisModule(), dataSourcePath) {}
 
 bool CQuellamApp::InitInstance() {
     // The picker is the main window: it owns the library's message boxes and the

@@ -1,7 +1,9 @@
 #pragma once
-// The library's one application object: it holds the one picker dialog, whose window
-// exists between UI_CONNECT and UI_DISCONNECT while the object lives as long as the
-// library.
+// The library's one application object and all of the library's state: the path of
+// the data source that connected last, and the one picker dialog, whose window exists
+// between UI_CONNECT and UI_DISCONNECT while the object lives as long as the library.
+
+#include <string>
 
 #include "picker/browser_dlg.h"
 #include "winkit/application.h"
@@ -11,6 +13,9 @@ class CQuellamApp final : public winkit::Application {
     CQuellamApp();
     bool InitInstance() override;
 
+    // The module path passed to the last UI_CONNECT, whole. Declared before the
+    // dialog, which reads it.
+    std::string dataSourcePath;
     CBrowserDlg dialog;
 };
 

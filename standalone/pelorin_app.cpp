@@ -11,10 +11,6 @@
 #include "standalone/server_registry.h"
 #include "winkit/message_box.h"
 
-CPelorinApp* CPelorinApp::Current() {
-    return dynamic_cast<CPelorinApp*>(winkit::Application::Current());
-}
-
 bool CPelorinApp::InitInstance() {
     if (!InitialiseOle())
         return false;

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "standalone/automation_ids.h"
-#include "standalone/pelorin_app.h"
 #include "standalone/pelorin_dlg_auto_proxy.h"
 
 HRESULT CPelorinClassFactory::RegisterRunning() {
@@ -37,7 +36,7 @@ HRESULT STDMETHODCALLTYPE CPelorinClassFactory::CreateInstance(IUnknown* outer, 
     *object = nullptr;
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
-    auto* proxy = new (std::nothrow) CPelorinDlgAutoProxy();
+    auto* proxy = new (std::nothrow) CPelorinDlgAutoProxy(host_);
     if (proxy == nullptr)
         return E_OUTOFMEMORY;
     const HRESULT result = proxy->QueryInterface(iid, object);
@@ -46,11 +45,9 @@ HRESULT STDMETHODCALLTYPE CPelorinClassFactory::CreateInstance(IUnknown* outer, 
 }
 
 HRESULT STDMETHODCALLTYPE CPelorinClassFactory::LockServer(BOOL lock) {
-    if (CPelorinApp* app = CPelorinApp::Current()) {
-        if (lock)
-            app->LockApp();
-        else
-            app->UnlockApp();
-    }
+    if (lock)
+        host_.LockApp();
+    else
+        host_.UnlockApp();
     return S_OK;
 }

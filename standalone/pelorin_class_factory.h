@@ -7,9 +7,12 @@
 
 #include <unknwn.h>
 
+#include "standalone/automation_host.h"
+
 class CPelorinClassFactory final : public IClassFactory {
   public:
-    CPelorinClassFactory() = default;
+    // `host` is the program the objects attach to and lock; it outlives the factory.
+    explicit CPelorinClassFactory(AutomationHost& host) : host_(host) {}
     CPelorinClassFactory(const CPelorinClassFactory&) = delete;
     CPelorinClassFactory& operator=(const CPelorinClassFactory&) = delete;
 
@@ -28,5 +31,6 @@ class CPelorinClassFactory final : public IClassFactory {
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
   private:
+    AutomationHost& host_;
     DWORD cookie_ = 0;
 };

@@ -4,7 +4,6 @@
 
 #include "resource_ids.h"
 #include "standalone/about_dlg.h"
-#include "standalone/pelorin_dlg_auto_proxy.h"
 
 CPelorinDlg::CPelorinDlg(HINSTANCE resources)
     : BrowserDialog(vx::kPelorinBrowser, resources),
@@ -13,7 +12,7 @@ CPelorinDlg::CPelorinDlg(HINSTANCE resources)
 CPelorinDlg::~CPelorinDlg() {
     // A client may still hold the proxy after the dialog is gone.
     if (m_pAutoProxy != nullptr)
-        m_pAutoProxy->m_pDialog = nullptr;
+        m_pAutoProxy->DialogGone();
 }
 
 bool CPelorinDlg::CanExit() {
@@ -27,8 +26,7 @@ void CPelorinDlg::InitProgramParts() {
     AppendAboutEntry();
     SendMessageA(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageA(handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    // The program hands no pictures on: ACQUIRE has no handler and stays off.
-    EnableControl(config_.ids.acquire, false);
+    // ACQUIRE stays as the template made it (disabled): the program has no hand-off.
 }
 
 void CPelorinDlg::AppendAboutEntry() {

@@ -5,17 +5,31 @@
 
 #include "browser/win/browser_dialog.h"
 
-class CPelorinDlgAutoProxy;
-
 class CPelorinDlg final : public BrowserDialog {
   public:
+    // What holds the dialog from outside (the automation object a client created): it
+    // keeps the dialog from ending the program, and is told when the dialog goes.
+    class Holder {
+      public:
+        virtual void DialogGone() = 0;
+
+      protected:
+        ~Holder() = default;
+    };
+
     explicit CPelorinDlg(HINSTANCE resources);
     ~CPelorinDlg() override;
+
+    void AttachHolder(Holder* holder) { m_pAutoProxy = holder; }
+    // Only the holder attached detaches.
+    void DetachHolder(const Holder* holder) {
+        if (m_pAutoProxy == holder)
+            m_pAutoProxy = nullptr;
+    }
 
     // True when closing may end the program; a dialog held by a client hides instead.
     bool CanExit();
     HICON icon() const { return m_hIcon; }
-    bool heldByClient() const { return m_pAutoProxy != nullptr; }
 
   protected:
     void InitProgramParts() override;
@@ -25,11 +39,9 @@ class CPelorinDlg final : public BrowserDialog {
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
   private:
-    friend class CPelorinDlgAutoProxy;
-
     void AppendAboutEntry();
     void ShowAboutBox();
 
-    CPelorinDlgAutoProxy* m_pAutoProxy = nullptr;
+    Holder* m_pAutoProxy = nullptr;  // the automation object attached, or null
     HICON m_hIcon;
 };

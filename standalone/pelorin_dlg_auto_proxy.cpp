@@ -1,25 +1,19 @@
 #include "standalone/pelorin_dlg_auto_proxy.h"
 
 #include "standalone/automation_ids.h"
-#include "standalone/pelorin_app.h"
-#include "standalone/pelorin_dlg.h"
 
-CPelorinDlgAutoProxy::CPelorinDlgAutoProxy() {
-    CPelorinApp* app = CPelorinApp::Current();
-    if (app == nullptr)
-        return;
-    app->LockApp();
-    m_pDialog = app->mainDialog();
+CPelorinDlgAutoProxy::CPelorinDlgAutoProxy(AutomationHost& host) : host_(host) {
+    host_.LockApp();
+    m_pDialog = host_.mainDialog();
     if (m_pDialog != nullptr)
-        m_pDialog->m_pAutoProxy = this;
+        m_pDialog->AttachHolder(this);
 }
 
 CPelorinDlgAutoProxy::~CPelorinDlgAutoProxy() {
     if (m_pDialog != nullptr)
-        m_pDialog->m_pAutoProxy = nullptr;
+        m_pDialog->DetachHolder(this);
     // Last: in a copy started for automation this may end the dialog.
-    if (CPelorinApp* app = CPelorinApp::Current())
-        app->UnlockApp();
+    host_.UnlockApp();
 }
 
 HRESULT STDMETHODCALLTYPE CPelorinDlgAutoProxy::QueryInterface(REFIID iid, void** object) {

@@ -8,12 +8,14 @@
 
 #include <oaidl.h>
 
-class CPelorinDlg;
+#include "standalone/automation_host.h"
+#include "standalone/pelorin_dlg.h"
 
-class CPelorinDlgAutoProxy final : public IDispatch {
+class CPelorinDlgAutoProxy final : public IDispatch, private CPelorinDlg::Holder {
   public:
-    // Starts with one reference, owned by the caller.
-    CPelorinDlgAutoProxy();
+    // Starts with one reference, owned by the caller. Locks `host` and attaches to its
+    // main dialog, if one runs.
+    explicit CPelorinDlgAutoProxy(AutomationHost& host);
     CPelorinDlgAutoProxy(const CPelorinDlgAutoProxy&) = delete;
     CPelorinDlgAutoProxy& operator=(const CPelorinDlgAutoProxy&) = delete;
 
@@ -32,11 +34,16 @@ class CPelorinDlgAutoProxy final : public IDispatch {
                                      UINT* argumentError) override;
 
     // The dialog this object is attached to; null once the dialog is gone.
-    CPelorinDlg* m_pDialog = nullptr;
+    CPelorinDlg* dialog() const { return m_pDialog; }
 
   private:
     // Only the last Release deletes the object.
     ~CPelorinDlgAutoProxy();
 
+    // CPelorinDlg::Holder
+    void DialogGone() override { m_pDialog = nullptr; }
+
+    AutomationHost& host_;
+    CPelorinDlg* m_pDialog = nullptr;
     LONG references_ = 1;
 };

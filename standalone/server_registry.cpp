@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "winkit/registry_key.h"
+
 std::string ClassIdText(const CLSID& classId) {
     wchar_t wide[40] = {};
     if (StringFromGUID2(classId, wide, 40) == 0)
@@ -15,16 +17,9 @@ std::string ClassIdText(const CLSID& classId) {
 
 bool Win32ClassRegistry::Write(Scope scope, const vx::RegistryEntry& entry) {
     HKEY root = scope == Scope::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    HKEY handle = nullptr;
-    const std::string path = "Software\\Classes\\" + entry.key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &handle, nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG written = RegSetValueExA(handle, nullptr, 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(entry.value.c_str()),
-                                        static_cast<DWORD>(entry.value.size() + 1));
-    RegCloseKey(handle);
-    return written == ERROR_SUCCESS;
+    const winkit::RegistryKey key =
+        winkit::RegistryKey::Create(root, "Software\\Classes\\" + entry.key, KEY_SET_VALUE);
+    return key.WriteString("", entry.value);  // the key's default value
 }
 
 std::optional<std::string> Win32ClassRegistry::LookUp(const std::string& key) {

@@ -18,28 +18,15 @@ Application* Application::Current() {
     return g_application;
 }
 
-int Application::Run() {
-    MSG message;
-    while (mainWindow() != nullptr) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-        if (got == 0 || got == -1)
-            break;
-        if (!IsDialogMessageA(mainWindow(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    return ExitInstance();
-}
-
 int RunProgram(HINSTANCE instance) {
     Application* app = Application::Current();
     if (app == nullptr)
         return 1;
     app->AttachModule(instance);
-    if (!app->InitInstance())
-        return app->ExitInstance();
-    return app->Run();
+    // A program does all its work inside InitInstance (runs its main dialog modally, or
+    // makes its one pass): no message pump follows.
+    app->InitInstance();
+    return app->ExitInstance();
 }
 
 }  // namespace winkit

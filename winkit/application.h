@@ -1,7 +1,8 @@
 #pragma once
 // The application object: one per module (program or library), constructed as a
-// static object, found again through Application::Current(). A program's start-up
-// calls InitInstance and then Run; a library's start-up only records the module.
+// static object, found again through Application::Current(); the module's state lives
+// in it. A program's start-up calls InitInstance and then ExitInstance; a library's
+// start-up records the module and calls InitInstance.
 
 #include <windows.h>
 
@@ -23,12 +24,11 @@ class Application {
     // library when the application lives in a DLL (never the host program then).
     HINSTANCE instance() const { return instance_; }
 
-    // Start-up work. A program whose InitInstance answers false ends at once.
+    // Start-up work; a program's whole work. A library whose InitInstance answers false
+    // fails to load.
     virtual bool InitInstance() = 0;
-    // Pumps messages while a main window exists; a program without one ends at once.
-    virtual int Run();
     // Last call of a program; its result is the exit code.
-    virtual int ExitInstance() { return exitCode_; }
+    virtual int ExitInstance() { return 0; }
 
     // The main window object, whose window may not exist (yet, or any more). While it
     // exists it owns the module's message boxes and dialogs created without a parent.
@@ -38,16 +38,13 @@ class Application {
     // Called by the program entry point and by a library's DllMain.
     void AttachModule(HINSTANCE instance) { instance_ = instance; }
 
-  protected:
-    int exitCode_ = 0;
-
   private:
     HINSTANCE instance_ = nullptr;
     Window* mainWindow_ = nullptr;
 };
 
-// Program start-up: attaches the module, runs InitInstance, Run and ExitInstance of
-// the one application object. The framework's WinMain calls it.
+// Program start-up: attaches the module, runs InitInstance and ExitInstance of the one
+// application object. The framework's WinMain calls it.
 int RunProgram(HINSTANCE instance);
 
 }  // namespace winkit

@@ -38,15 +38,13 @@ void BitmapButton::Draw(const DRAWITEMSTRUCT& item) const {
         image = disabled_.get();
     if (image == nullptr)
         return;
-    HDC memory = CreateCompatibleDC(item.hDC);
-    if (memory == nullptr)
+    const MemoryDc memory(item.hDC);
+    if (memory.get() == nullptr)
         return;
-    {
-        Selection selected(memory, image);
-        const RECT& r = item.rcItem;
-        BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, SRCCOPY);
-    }
-    DeleteDC(memory);
+    const Selection selected(memory.get(), image);
+    const RECT& r = item.rcItem;
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), 0, 0,
+           SRCCOPY);
 }
 
 }  // namespace winkit

@@ -83,7 +83,6 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY: {
             SetWindowLongPtrA(window, DWLP_USER, 0);
             AttachHandle(nullptr);
-            OnWindowGone();
             return FALSE;
         }
         default:

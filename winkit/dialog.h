@@ -40,8 +40,6 @@ class Dialog : public Window {
     virtual bool HandleMessage(UINT /*message*/, WPARAM, LPARAM, LRESULT& /*result*/) {
         return false;
     }
-    // The window is gone (its handle is already null).
-    virtual void OnWindowGone() {}
 
   private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

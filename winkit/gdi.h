@@ -1,6 +1,6 @@
 #pragma once
 // Scoped owners for the GDI chores: objects deleted at scope exit, selections put
-// back, paint, memory and window device contexts released, global memory unlocked.
+// back, paint and memory device contexts released, global memory unlocked.
 // Early returns cannot leak with these.
 
 #include <windows.h>
@@ -67,7 +67,6 @@ class PaintDc {
     PaintDc(const PaintDc&) = delete;
     PaintDc& operator=(const PaintDc&) = delete;
     HDC get() const { return dc_; }
-    const PAINTSTRUCT& paint() const { return paint_; }
 
   private:
     HWND window_;
@@ -88,23 +87,6 @@ class MemoryDc {
     HDC get() const { return dc_; }
 
   private:
-    HDC dc_;
-};
-
-// GetDC .. ReleaseDC (null window: the screen).
-class WindowDc {
-  public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc() {
-        if (dc_ != nullptr)
-            ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC get() const { return dc_; }
-
-  private:
-    HWND window_;
     HDC dc_;
 };
 

@@ -283,18 +283,18 @@ double DecodeIntoGlobalBlockMs(const Bytes& file) {
     return ok ? Ms(spent) : -1.0;
 }
 
-// The picker's progress window alone, owned by the picker window: created from the
-// library's template, shown, stepped once per block, hidden, destroyed; and the part
-// of that which is stepping.
+// The picker's progress window alone: created from the library's template, shown,
+// stepped once per block, hidden, destroyed; and the part of that which is stepping.
+// (Unowned here: in the library the picker owns it as the application's main window.)
 struct WindowTimes {
     double life = 0;
     double steps = 0;
 };
-WindowTimes ProgressWindowAlone(HWND picker, int blocks) {
+WindowTimes ProgressWindowAlone(int blocks) {
     WindowTimes t;
     const auto start = Clock::now();
     {
-        CProgDLg progress(QuellamModule(), 176, 333, picker);
+        CProgDLg progress(QuellamModule(), vx::kQuellamBrowser.progress);
         progress.SetRange(1, blocks);
         progress.SetStep(1);
         progress.Show();
@@ -438,10 +438,10 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     WindowTimes alone;
     double bare = 0, alone0 = 0;
     for (int i = 0; i < kWindowRepeats; ++i) {
-        const WindowTimes t = ProgressWindowAlone(window, blocks);
+        const WindowTimes t = ProgressWindowAlone(blocks);
         alone.life += t.life / kWindowRepeats;
         alone.steps += t.steps / kWindowRepeats;
-        alone0 += ProgressWindowAlone(window, 0).life / kWindowRepeats;
+        alone0 += ProgressWindowAlone(0).life / kWindowRepeats;
         bare += BareDialogMs(window) / kWindowRepeats;
         Pump();
     }

@@ -28,31 +28,7 @@ BrowserDialog::BrowserDialog(const vx::BrowserConfig& config, HINSTANCE resource
                                            .clock = clock_,
                                            .view = *this,
                                            .files = files_,
-                                           .handOutMemory = vx::GlobalBlockMemory()}) {
-    // The message map: command number -> handler. Commands a deliverable does not
-    // have are simply not in its map.
-    const vx::BrowserControls& ids = config.ids;
-    commands_ = {
-        {ids.exit, &BrowserDialog::OnExitCommand},
-        {ids.del, &BrowserDialog::OnDeleteCommand},
-        {ids.fromDsc, &BrowserDialog::OnFromDscCommand},
-        {ids.fromFile, &BrowserDialog::OnFromFileCommand},
-        {ids.usb, &BrowserDialog::OnUsbCommand},
-        {ids.select, &BrowserDialog::OnSelectCommand},
-        {ids.prev, &BrowserDialog::OnPrevCommand},
-        {ids.next, &BrowserDialog::OnNextCommand},
-    };
-    if (config.handsOff)
-        commands_.push_back({ids.acquire, &BrowserDialog::OnAcquireCommand});
-    if (config.folderLoad)
-        commands_.push_back({ids.folderLoad, &BrowserDialog::OnFolderLoadCommand});
-    if (ids.serial != 0)
-        commands_.push_back({ids.serial, &BrowserDialog::OnSerialCommand});
-    if (ids.firstRows != 0)
-        commands_.push_back({ids.firstRows, &BrowserDialog::OnFirstRowsCommand});
-    if (ids.lastRows != 0)
-        commands_.push_back({ids.lastRows, &BrowserDialog::OnLastRowsCommand});
-}
+                                           .handOutMemory = vx::GlobalBlockMemory()}) {}
 
 BrowserDialog::~BrowserDialog() = default;
 
@@ -60,8 +36,8 @@ bool BrowserDialog::OnInitDialog() {
     InitProgramParts();
     browser_.UpdatePageButtons();
     BindButtons();
-    EnableControl(config_.ids.tipDsc, false);
-    EnableControl(config_.ids.tipFile, false);
+    EnableControl(config_.controls.tipDsc, false);
+    EnableControl(config_.controls.tipFile, false);
     LoadFrames();
     browser_.StartUp();
     return true;
@@ -95,15 +71,7 @@ void BrowserDialog::OnDestroy() {
 }
 
 bool BrowserDialog::OnCommand(int id, int code) {
-    if (code != BN_CLICKED)
-        return false;
-    for (const Command& command : commands_) {
-        if (command.id == id) {
-            (this->*command.handler)();
-            return true;
-        }
-    }
-    return false;
+    return code == BN_CLICKED && browser_.RunCommand(id);
 }
 
 bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -116,12 +84,12 @@ bool BrowserDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             Paint();
             return true;
         case WM_LBUTTONDOWN:
-            browser_.ButtonDown(static_cast<std::uint32_t>(wParam),
-                                {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            browser_.ButtonDown(
+                {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                {.control = (wParam & MK_CONTROL) != 0, .shift = (wParam & MK_SHIFT) != 0});
             return false;
         case WM_LBUTTONUP:
-            browser_.ButtonUp(static_cast<std::uint32_t>(wParam),
-                              {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            browser_.ButtonUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return false;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -154,7 +122,7 @@ void BrowserDialog::Paint() {
     if (IsIconic(handle()))
         PaintMinimised(dc);
     const vx::Rect grid = GridArea();
-    const std::array<vx::GridCell, vx::kGridCells> cells = browser_.LayoutGrid();
+    const vx::GridLayout cells = browser_.LayoutGrid();
     {
         winkit::MemoryDc memory(dc);
         winkit::Selection remembered(memory.get(), frame_.get());
@@ -192,7 +160,8 @@ void BrowserDialog::Paint() {
                      cell.label.c_str(), static_cast<int>(cell.label.size()));
         }
     }
-    if (config_.ids.serial != 0)
+    browser_.GridPainted(cells);
+    if (config_.commands.serial != 0)
         SetSerialButtonPushed(browser_.linkMode() == vx::LinkMode::Serial);
 }
 
@@ -210,7 +179,7 @@ bool BrowserDialog::AskYesNo(const std::string& text, Icon icon) {
 }
 
 void BrowserDialog::SetSerialButtonPushed(bool pushed) {
-    if (HWND button = Item(config_.ids.serial))
+    if (HWND button = Item(config_.commands.serial))
         SendMessageA(button, BM_SETSTATE, pushed ? TRUE : FALSE, 0);
 }
 
@@ -223,11 +192,11 @@ void BrowserDialog::RepaintControl(int id) {
 }
 
 void BrowserDialog::RepaintSerialButton() {
-    RepaintControl(config_.ids.serial);
+    RepaintControl(config_.commands.serial);
 }
 
 void BrowserDialog::RepaintUsbButton() {
-    RepaintControl(config_.ids.usb);
+    RepaintControl(config_.commands.usb);
 }
 
 void BrowserDialog::EnableControl(int id, bool enable) {
@@ -265,7 +234,7 @@ void BrowserDialog::UpdateNow() {
 }
 
 vx::Rect BrowserDialog::GridArea() const {
-    HWND frame = Item(config_.ids.gridArea);
+    HWND frame = Item(config_.controls.gridArea);
     if (frame == nullptr)
         return {};
     const RECT area = winkit::WindowRectIn(frame, handle());
@@ -285,7 +254,7 @@ void BrowserDialog::EndWaitCursor() {
 }
 
 std::unique_ptr<vx::Progress> BrowserDialog::CreateProgress() {
-    return std::make_unique<CProgDLg>(resources(), config_.progressTemplate, config_.progressBarId);
+    return std::make_unique<CProgDLg>(resources(), config_.progress);
 }
 
 std::optional<std::string> BrowserDialog::PickFolder() {

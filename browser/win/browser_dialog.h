@@ -60,38 +60,17 @@ class BrowserDialog : public winkit::Dialog, protected vx::BrowserView {
     const vx::BrowserConfig& config_;
 
   private:
-    using Handler = void (BrowserDialog::*)();
-    struct Command {
-        int id;
-        Handler handler;
-    };
-
     void BindButtons();
     void LoadFrames();
     void Paint();
     void EraseBackground(HDC dc);
     void RepaintControl(int id);
 
-    void OnExitCommand() { browser_.Exit(); }
-    void OnAcquireCommand() { browser_.Acquire(); }
-    void OnDeleteCommand() { browser_.DeleteSelected(); }
-    void OnFolderLoadCommand() { browser_.LoadFolder(); }
-    void OnFromDscCommand() { browser_.DownloadFromCamera(); }
-    void OnFromFileCommand() { browser_.SaveToFolder(); }
-    void OnUsbCommand() { browser_.OpenUsbLink(); }
-    void OnSerialCommand() { browser_.OpenSerialLink(); }
-    void OnSelectCommand() { browser_.SelectAll(); }
-    void OnPrevCommand() { browser_.Prev(); }
-    void OnNextCommand() { browser_.Next(); }
-    void OnFirstRowsCommand() { browser_.FirstRows(); }
-    void OnLastRowsCommand() { browser_.LastRows(); }
-
     vx::WinStillImageSystem stillImage_;
     vx::WinSerialPortSystem serialPorts_;
     vx::SystemClock clock_;
     vx::Win32BrowserFiles files_;
     vx::Browser browser_;
-    std::vector<Command> commands_;
     std::array<winkit::BitmapButton, 15> buttons_;
     winkit::Bitmap frame_;
     winkit::Bitmap frameSelected_;

@@ -1,6 +1,7 @@
 #include "browser/win/folder_picker.h"
 
 #include "browser/labels.h"
+#include "winkit/com_ptr.h"
 
 CFolderPicker::CFolderPicker(const char* initialFolder, UINT extraFlags, HWND owner)
     : initial_(initialFolder != nullptr ? initialFolder : "") {
@@ -24,11 +25,9 @@ int CFolderPicker::Browse() {
         result = kConfirmed;
     }
     if (list != nullptr) {
-        IMalloc* allocator = nullptr;
-        if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator != nullptr) {
+        winkit::ComPtr<IMalloc> allocator;
+        if (SUCCEEDED(SHGetMalloc(allocator.Receive())) && allocator)
             allocator->Free(list);
-            allocator->Release();
-        }
     }
     browser_ = nullptr;
     return result;

@@ -1,20 +1,17 @@
 #pragma once
-// The "Downloading..." window: a progress bar over the hidden marker control 1007 and
-// a line of text (1008). Created hidden at construction, destroyed with the object;
-// without a parent the application's main window owns it.
+// The "Downloading..." window: a progress bar over the template's hidden place marker
+// and a line of text. Created hidden at construction, destroyed with the object (the
+// bar, its child, with it); the application's main window owns it while one exists.
 
 #include <windows.h>
 
+#include "browser/browser_config.h"
 #include "camera/user_side.h"
 #include "winkit/dialog.h"
 
 class CProgDLg final : public winkit::Dialog, public vx::Progress {
   public:
-    static constexpr int kMarkerId = 1007;
-    static constexpr int kTextId = 1008;
-
-    CProgDLg(HINSTANCE resources, int templateId, int barId, HWND parent = nullptr);
-    ~CProgDLg() override;
+    CProgDLg(HINSTANCE resources, const vx::ProgressControls& controls);
 
     void SetRange(std::int32_t low, std::int32_t high) override;
     void SetStep(std::int32_t step) override;
@@ -26,6 +23,5 @@ class CProgDLg final : public winkit::Dialog, public vx::Progress {
   private:
     bool OnInitDialog() override;
 
-    int barId_;
-    HWND bar_ = nullptr;
+    const vx::ProgressControls& controls_;
 };

@@ -112,9 +112,11 @@ void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> index
         catalogue.SelectRange(static_cast<unsigned>(i), static_cast<unsigned>(i));
 }
 
-BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files)
+BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files,
+                       std::uint32_t maxDownloadBytes)
     : browser(config, BrowserPlatform{stand.sti, &stand.ports, stand.clock, view,
-                                      files != nullptr ? *files : memory, blocks}) {}
+                                      files != nullptr ? *files : memory, blocks,
+                                      maxDownloadBytes}) {}
 
 void BrowserRig::OpenUsb() {
     browser.OpenUsbLink();
@@ -151,6 +153,12 @@ int BrowserRig::BlockRequests(const std::string& name) const {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
         return c.rfind("Escape 1004 ", 0) == 0 && c.find(name) != std::string::npos;
     }));
+}
+
+GridLayout BrowserRig::Paint() {
+    const GridLayout layout = browser.LayoutGrid();
+    browser.GridPainted(layout);
+    return layout;
 }
 
 }  // namespace vx::test

@@ -53,8 +53,11 @@ std::vector<int> SelectedIndexes(const PictureCatalogue& catalogue);
 void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> indexes);
 
 struct BrowserRig {
+    // `maxDownloadBytes`: the most memory a download may take; lower, a larger picture
+    // finds no memory.
     explicit BrowserRig(const BrowserConfig& config = kQuellamBrowser,
-                        BrowserFiles* files = nullptr);
+                        BrowserFiles* files = nullptr,
+                        std::uint32_t maxDownloadBytes = kMaxDownloadBytes);
 
     // The camera on USB, the link open, the camera's log empty.
     void OpenUsb();
@@ -64,6 +67,8 @@ struct BrowserRig {
     void Download(int n);
     // Forgets what the window recorded so far (control states stay).
     void ClearLogs();
+    // The window paints the grid: the browser lays it out and records what was painted.
+    GridLayout Paint();
     // The USB file-block requests for one card file ("SBCD0001").
     int BlockRequests(const std::string& name) const;
 

@@ -19,7 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 std::vector<std::string> ProgressTexts(int total) {
     std::vector<std::string> texts;
@@ -52,10 +52,10 @@ void ExpectSaveEndState(const BrowserRig& r, const std::string& name) {
         EXPECT_EQ(r.view.repaints.back(), kInvalidateAllText) << name;
     }
     for (int id : r.browser.config().commandControls) {
-        if (id == r.browser.config().ids.prev || id == r.browser.config().ids.next)
+        if (id == r.browser.config().commands.prev || id == r.browser.config().commands.next)
             continue;  // the paging rule's
         if (r.view.IsEnabled(id).has_value()) {
-            EXPECT_TRUE(*r.view.IsEnabled(id) || id == r.browser.config().ids.acquire) << name;
+            EXPECT_TRUE(*r.view.IsEnabled(id)) << name;
         }
     }
     EXPECT_TRUE(IsConsistent(r.browser.catalogue())) << name;
@@ -313,6 +313,29 @@ TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
     ExpectSaveEndState(r, "beyond the size limit");
 }
 
+// Out of memory for a picture, the save ends (the picker is asked to close), but first
+// it names every picture it did not save: that one and those it did not reach.
+TEST(SaveToFolder, NoMemoryForAPictureEndsTheSaveNamingWhatWasNotSaved) {
+    BrowserRig r(kQuellamBrowser, nullptr, 512u << 10);
+    r.camera.card = CameraCard(3);
+    std::vector<vc::CardRecord> records = r.camera.card.Directory();
+    records[1].size = 1u << 20;  // a size a picture may have, beyond the memory there is
+    r.camera.card.SetDirectory(records);
+    r.OpenUsb();
+    r.browser.DownloadFromCamera();
+    SelectIndexes(r.browser.catalogue(), {0, 1, 2});
+    r.ClearLogs();
+    r.view.pickedFolder = "C:\\OUT";
+    r.browser.SaveToFolder();
+    EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
+    EXPECT_EQ(r.memory.files.size(), 1u);
+    EXPECT_THAT(r.view.messages,
+                ElementsAre(kTextNoMemory, FormatNotSaved("SBCD0002\nSBCD0003\n")));
+    ASSERT_EQ(r.view.notifications.size(), 1u);
+    EXPECT_EQ(r.view.notifications[0].message, MSG_PICKER_CLOSE);
+    ExpectSaveEndState(r, "no memory");
+}
+
 // A block that arrives short is fetched again from where it stopped; a picture that
 // still does not arrive whole is named and no file is written for it.
 TEST(SaveToFolder, ShortBlocksGiveTheWholeFileOrNone) {
@@ -428,8 +451,11 @@ TEST(SaveToFolder, TheStandAloneProgramKeepsAcquireOffAfterwards) {
     r.view.pickedFolder = "C:\\OUT";
     r.browser.SaveToFolder();
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
-    for (int id : kPelorinBrowser.commandControls)
-        EXPECT_EQ(r.view.IsEnabled(id), id != kPelorinBrowser.ids.acquire) << id;
+    for (int id : {PELORIN_IDC_GRID, PELORIN_IDC_USB, PELORIN_IDC_FROMDSC, PELORIN_IDC_FROMFILE,
+                   PELORIN_IDC_PREV, PELORIN_IDC_NEXT, PELORIN_IDC_DELETE, PELORIN_IDC_SELECT,
+                   PELORIN_IDC_EXIT})
+        EXPECT_EQ(r.view.IsEnabled(id), true) << id;
+    EXPECT_NE(r.view.IsEnabled(PELORIN_IDC_ACQUIRE), true) << "never turned on";
 }
 
 TEST(DeleteSelected, DeletesOnTheCameraInCatalogueOrderThenShowsTheFirstRow) {

@@ -18,14 +18,14 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Step = std::function<void(BrowserRig&)>;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 // `count` camera-like entries, the grid starting at `position`, laid out once.
 void Place(BrowserRig& r, int count, int position) {
     AddCameraEntries(r.browser.catalogue(), count);
     r.browser.catalogue().ToFirst();
     r.browser.catalogue().Forward(static_cast<unsigned>(position - 1));
-    r.browser.LayoutGrid();
+    r.Paint();
 }
 
 Point Centre(int cell) {
@@ -33,20 +33,20 @@ Point Centre(int cell) {
     return {t.left + t.width() / 2, t.top + t.height() / 2};
 }
 
-Step ClickOn(int cell, std::uint32_t keys) {
+Step ClickOn(int cell, HeldKeys keys) {
     return [cell, keys](BrowserRig& r) {
-        r.browser.ButtonDown(keys, Centre(cell));
-        r.browser.ButtonUp(0, Centre(cell));
+        r.browser.ButtonDown(Centre(cell), keys);
+        r.browser.ButtonUp(Centre(cell));
     };
 }
 Step Plain(int cell) {
-    return ClickOn(cell, 0);
+    return ClickOn(cell, {});
 }
 Step Ctrl(int cell) {
-    return ClickOn(cell, kKeyControl);
+    return ClickOn(cell, {.control = true});
 }
 Step Shift(int cell) {
-    return ClickOn(cell, kKeyShift);
+    return ClickOn(cell, {.shift = true});
 }
 
 TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
@@ -64,7 +64,7 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {10, 11, 12, 13, 14},
          {14}},
         {"shift with control held is a shift-click",
-         {Plain(4), ClickOn(8, kKeyShift | kKeyControl)},
+         {Plain(4), ClickOn(8, {.control = true, .shift = true})},
          {10, 11, 12, 13, 14},
          {14}},
         {"plain click replaces the selection", {Plain(0), Ctrl(1), Plain(2)}, {8}, {8}},
@@ -78,23 +78,23 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {7}},
         {"down on one picture, up on another",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, Centre(1));
-             r.browser.ButtonUp(0, Centre(2));
+             r.browser.ButtonDown(Centre(1), {});
+             r.browser.ButtonUp(Centre(2));
          }},
          {},
          {}},
         {"keys count as they were at the button-down",
          {Plain(4),
           [](BrowserRig& r) {
-              r.browser.ButtonDown(kKeyControl, Centre(0));
-              r.browser.ButtonUp(0, Centre(0));
+              r.browser.ButtonDown(Centre(0), {.control = true});
+              r.browser.ButtonUp(Centre(0));
           }},
          {6, 10},
          {10, 6}},
         {"down and up outside every picture",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, {5, 5});
-             r.browser.ButtonUp(0, {5, 5});
+             r.browser.ButtonDown({5, 5}, {});
+             r.browser.ButtonUp({5, 5});
          }},
          {},
          {}},
@@ -104,11 +104,11 @@ TEST(GridGestures, SelectAndRememberClicksAsTheKeysSay) {
          {}},
         {"a press outlives a spell without input: its button-up counts later",
          {[](BrowserRig& r) {
-             r.browser.ButtonDown(0, Centre(4));
+             r.browser.ButtonDown(Centre(4), {});
              r.browser.EnableCommandControls(false);
-             r.browser.ButtonUp(0, Centre(4));
+             r.browser.ButtonUp(Centre(4));
              r.browser.EnableCommandControls(true);
-             r.browser.ButtonUp(0, Centre(4));
+             r.browser.ButtonUp(Centre(4));
          }},
          {10},
          {10}},
@@ -146,14 +146,14 @@ TEST(GridLayout, FillsTheCellsFromTheCursorOn) {
     BrowserRig r;
     Place(r, 5, 1);
     SelectIndexes(r.browser.catalogue(), {1, 4});
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     for (int i = 0; i < kGridCells; ++i) {
         const GridCell& cell = cells[static_cast<std::size_t>(i)];
         EXPECT_EQ(cell.filled, i < 5) << "cell " << i;
         EXPECT_EQ(cell.thumbnail != nullptr, i < 5) << "cell " << i;
         EXPECT_EQ(cell.selectedFrame, i == 1 || i == 4) << "cell " << i;
         EXPECT_EQ(cell.label, i < 5 ? PictureName(i + 1) : "") << "cell " << i;
-        EXPECT_EQ(r.browser.slotFilled(i), i < 5) << "cell " << i;
+        EXPECT_EQ(r.browser.cellPaintedFilled(i), i < 5) << "cell " << i;
     }
 }
 
@@ -163,7 +163,7 @@ TEST(GridLayout, AnEntryWithoutThumbnailAfterTheCursorStillCountsAsFilled) {
     AddCameraEntries(catalogue, 1);
     catalogue.AddPicture("SNOTHUMB", 1000, 28672, {});
     catalogue.ToFirst();
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     EXPECT_TRUE(cells[1].filled);
     EXPECT_EQ(cells[1].thumbnail, nullptr);
     EXPECT_EQ(cells[1].label, "SNOTHUMB");
@@ -178,16 +178,16 @@ TEST(GridLayout, ACursorEntryWithoutThumbnailFillsNothingAndKeepsTheClickableCel
     catalogue.AddPicture("SNOTHUMB", 1000, 28672, {});
     AddCameraEntries(catalogue, 1);
     catalogue.ToFirst();
-    r.browser.LayoutGrid();  // cells 0..4 filled
+    r.Paint();  // cells 0..4 filled
     catalogue.Forward(3);
-    const auto cells = r.browser.LayoutGrid();
+    const auto cells = r.Paint();
     for (const GridCell& cell : cells) {
         EXPECT_FALSE(cell.filled);
         EXPECT_EQ(cell.thumbnail, nullptr);
         EXPECT_EQ(cell.label, "");
     }
     for (int i = 0; i < kGridCells; ++i)
-        EXPECT_EQ(r.browser.slotFilled(i), i < 5) << "cell " << i;
+        EXPECT_EQ(r.browser.cellPaintedFilled(i), i < 5) << "cell " << i;
 }
 
 TEST(GridHitTest, OnlyTheFilledCellsPictureAreasRightAndBottomExclusive) {
@@ -208,7 +208,7 @@ TEST(GridHitTest, OnlyTheFilledCellsPictureAreasRightAndBottomExclusive) {
 
 TEST(GridHitTest, AnEmptyCatalogueFillsNothingToClick) {
     BrowserRig r;
-    r.browser.LayoutGrid();
+    r.Paint();
     EXPECT_EQ(r.browser.HitTest(Centre(0)), 0);
     Plain(0)(r);
     EXPECT_TRUE(r.browser.clickList().empty());
@@ -312,13 +312,21 @@ TEST(CommandControls, DisableAllAndEnableAllButWhatTheProgramKeepsOff) {
         BrowserRig r(*config);
         r.browser.EnableCommandControls(false);
         EXPECT_FALSE(r.browser.gridInput());
-        for (int id : config->commandControls)
-            EXPECT_EQ(r.view.IsEnabled(id), false) << id;
+        for (int id : config->commandControls) {
+            if (id != 0) {
+                EXPECT_EQ(r.view.IsEnabled(id), false) << id;
+            }
+        }
         r.browser.EnableCommandControls(true);
         EXPECT_TRUE(r.browser.gridInput());
         for (int id : config->commandControls) {
-            const bool stays = config->acquireStaysOff && id == config->ids.acquire;
-            EXPECT_EQ(r.view.IsEnabled(id), !stays) << id;
+            if (id != 0) {
+                EXPECT_EQ(r.view.IsEnabled(id), true) << id;
+            }
+        }
+        // The program has no hand-off: nothing turns its ACQUIRE on.
+        if (config == &kPelorinBrowser) {
+            EXPECT_NE(r.view.IsEnabled(PELORIN_IDC_ACQUIRE), true);
         }
     }
 }

@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 TEST(Acquire, ChecksTheSelectionBeforeTellingTheDataSource) {
     const struct {
@@ -361,6 +361,8 @@ TEST(HandOff, OverSerialGetImageInfoFetchesOverTheSerialLink) {
     EXPECT_EQ(t.closesSeen, 1);
 }
 
+// A picture that does not decode: its header call says so (null, also when asked again),
+// its image call shows the message and hands nothing over.
 TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     BrowserRig r;
     r.camera.card.AddPicture(Key(1), BrokenJpeg(), vc::Card::MakeThumbnailFile(PictureJpeg(1)));
@@ -369,7 +371,8 @@ TEST(HandOff, ACorruptedPictureIsReportedAndNotCountedAsHandedOver) {
     ASSERT_EQ(r.browser.catalogue().count(), 1);
     SelectIndexes(r.browser.catalogue(), {0});
     r.browser.Acquire();
-    r.browser.GetImageInfo();
+    EXPECT_EQ(r.browser.GetImageInfo(), nullptr) << "the failed decode is reported";
+    EXPECT_EQ(r.browser.GetImageInfo(), nullptr) << "and stays reported";
     EXPECT_FALSE(r.browser.GetImage());
     EXPECT_THAT(r.view.messages, ElementsAre(kTextCorruptedPicture));
     EXPECT_EQ(r.browser.handOutCount(), 1);

@@ -22,7 +22,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Notification = RecordingView::Notification;
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 const Bytes& CardFile(const BrowserRig& r, int i) {
     return *r.camera.card.Find(PictureName(i) + ".JPG");
@@ -215,8 +215,8 @@ TEST(OneCommandAtATime, InsideACommandEveryOtherCommandClickAndPictureCallIsRefu
             {"click",
              [&] {
                  const Rect t = ThumbRect(0);
-                 r.browser.ButtonDown(0, {t.left + 5, t.top + 5});
-                 r.browser.ButtonUp(0, {t.left + 5, t.top + 5});
+                 r.browser.ButtonDown({t.left + 5, t.top + 5}, {});
+                 r.browser.ButtonUp({t.left + 5, t.top + 5});
                  return false;
              }},
             {"image information", [&] { return r.browser.GetImageInfo() != nullptr; }},

@@ -27,7 +27,7 @@
 namespace vx::test {
 namespace {
 
-constexpr auto& kIds = kQuellamBrowser.ids;
+constexpr auto& kIds = kQuellamBrowser.commands;
 
 // Files under the walk's temporary folder are real (the folder load decodes them
 // there); everything else, the save's target included, lives in memory. Every write
@@ -319,17 +319,17 @@ class Walk {
     }
 
     std::string Click() {
-        static constexpr std::uint32_t kKeys[] = {0, kKeyControl, kKeyShift,
-                                                  kKeyShift | kKeyControl};
-        const std::uint32_t keys = kKeys[Pick(4)];
+        static constexpr HeldKeys kKeys[] = {
+            {}, {.control = true}, {.shift = true}, {.control = true, .shift = true}};
+        const HeldKeys keys = kKeys[Pick(4)];
         const Point down = RandomPoint();
         const Point up = Chance(6) ? RandomPoint() : down;
         // Usually a paint comes between the clicks; without one the cells clickable are
         // those of an older paint.
         if (!Chance(4))
-            r_.browser.LayoutGrid();
-        r_.browser.ButtonDown(keys, down);
-        r_.browser.ButtonUp(0, up);
+            r_.Paint();
+        r_.browser.ButtonDown(down, keys);
+        r_.browser.ButtonUp(up);
         tally_.selections += r_.browser.catalogue().CountSelected() > 0 ? 1 : 0;
         return "click";
     }
@@ -408,10 +408,11 @@ class Walk {
                     NewCard();
                 }
                 r_.browser.DownloadFromCamera();
-                tally_.downloads += r_.browser.catalogue().count() > 0 &&
-                                            r_.browser.catalogue().head()->thumbnailSize() != 0
-                                        ? 1
-                                        : 0;
+                tally_.downloads +=
+                    r_.browser.catalogue().count() > 0 &&
+                            IsCameraPicture(r_.browser.catalogue().head()->thumbnailSize())
+                        ? 1
+                        : 0;
                 return "download";
             case 14:
                 r_.view.dataSourceReachable = !Chance(8);

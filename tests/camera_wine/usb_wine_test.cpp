@@ -28,12 +28,6 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.compare(0, prefix.size(), prefix) == 0;
-    }));
-}
-
 // Each test gets a copy of the 30-picture card it may change, a log, and a folder for
 // downloads.
 class UsbCamera : public ::testing::Test {
@@ -86,11 +80,11 @@ TEST_F(UsbCamera, OpensOnlyTheDeviceDescribedExactly) {
             EXPECT_EQ(result.OutLines().size(), 30u) << c.devices;
             EXPECT_EQ(Count(log, "create " + std::to_string(c.created) + " mode 2"), 1)
                 << c.devices;
-            EXPECT_EQ(CountPrefix(log, "create "), 1) << c.devices;
+            EXPECT_EQ(CountStartingWith(log, "create "), 1) << c.devices;
         } else {
             EXPECT_EQ(result.exitCode, 1u) << c.devices;
             EXPECT_EQ(result.out, "Can't find DSC connected to USB!\n") << c.devices;
-            EXPECT_EQ(CountPrefix(log, "create "), 0) << c.devices;
+            EXPECT_EQ(CountStartingWith(log, "create "), 0) << c.devices;
         }
         EXPECT_EQ(Count(log, "list type 0 flags 0"), 1) << c.devices;
         EXPECT_EQ(Count(log, "release instance"), 1) << c.devices;
@@ -136,8 +130,8 @@ TEST_F(UsbCamera, DownloadsAThumbnailAndAPictureAsTheCardHoldsThem) {
     // A thumbnail costs 7 escapes of at most 4096 bytes, the picture one per 4096 bytes.
     const std::vector<std::string> log = Log();
     const int pictureEscapes = static_cast<int>((picture.size() + 4095) / 4096);
-    EXPECT_EQ(CountPrefix(log, "escape 0x1004 in 24 out"), 7 + pictureEscapes);
-    EXPECT_EQ(CountPrefix(log, "escape 0x1009"), 0);
+    EXPECT_EQ(CountStartingWith(log, "escape 0x1004 in 24 out"), 7 + pictureEscapes);
+    EXPECT_EQ(CountStartingWith(log, "escape 0x1009"), 0);
     EXPECT_NE(result.err.find("SVXA0007 [" + std::to_string(pictureEscapes) + "/" +
                               std::to_string(pictureEscapes) + "]"),
               std::string::npos)
@@ -177,7 +171,7 @@ TEST_F(UsbCamera, DeletesAPictureAndItsThumbnailFromTheCard) {
     // The short bracket: lock, the delete escape, unlock.
     const std::vector<std::string> log = Log();
     EXPECT_EQ(Count(log, "escape 0x1010 in 24 out 4 actual 4 ok"), 1);
-    EXPECT_EQ(CountPrefix(log, "subscribe"), 0);
+    EXPECT_EQ(CountStartingWith(log, "subscribe"), 0);
     EXPECT_EQ(Count(log, "unlock ok"), 1);
     ExpectNoBreaches();
 
@@ -194,8 +188,8 @@ TEST_F(UsbCamera, BusyDeviceStartsNothingAndIsNeverUnlocked) {
     EXPECT_TRUE(FileExists(card_ + "\\SVXA0001.JPG"));
     std::vector<std::string> log = Log();
     EXPECT_EQ(Count(log, "lock 2000 failed"), 1);
-    EXPECT_EQ(CountPrefix(log, "unlock"), 0);
-    EXPECT_EQ(CountPrefix(log, "escape"), 0);
+    EXPECT_EQ(CountStartingWith(log, "unlock"), 0);
+    EXPECT_EQ(CountStartingWith(log, "escape"), 0);
 
     // Listing: three series of three attempts, then the four-line message.
     DeleteFileA(log_.c_str());
@@ -204,9 +198,9 @@ TEST_F(UsbCamera, BusyDeviceStartsNothingAndIsNeverUnlocked) {
     EXPECT_EQ(listing.out, kNoPictures);
     log = Log();
     EXPECT_EQ(Count(log, "lock 2000 failed"), 9);
-    EXPECT_EQ(CountPrefix(log, "unlock"), 0);
-    EXPECT_EQ(CountPrefix(log, "subscribe"), 0);
-    EXPECT_EQ(CountPrefix(log, "escape"), 0);
+    EXPECT_EQ(CountStartingWith(log, "unlock"), 0);
+    EXPECT_EQ(CountStartingWith(log, "subscribe"), 0);
+    EXPECT_EQ(CountStartingWith(log, "escape"), 0);
     ExpectNoBreaches();
 }
 
@@ -227,7 +221,7 @@ TEST_F(UsbCamera, ABlockThatFailsThreeTimesEndsTheDownload) {
                 return l.rfind("escape 0x1004 ", 0) == 0 && l.ends_with(" failed");
             }));
         EXPECT_EQ(failed, c.failures) << faults;
-        EXPECT_EQ(CountPrefix(log, "escape 0x1009 in 4 out 0"), c.failures) << faults;
+        EXPECT_EQ(CountStartingWith(log, "escape 0x1009 in 4 out 0"), c.failures) << faults;
         EXPECT_EQ(Count(log, "unlock ok"), 2) << faults;  // listing and download
         if (c.downloaded) {
             EXPECT_EQ(result.exitCode, 0u) << faults << "\n" << result.out;

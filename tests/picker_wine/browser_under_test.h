@@ -24,7 +24,12 @@ class SharedBrowserTest : public PickerTest, public ::testing::WithParamInterfac
     void TearDown() override;
 
     const BrowserConfig& config() const;
-    const BrowserControls& ids() const { return config().ids; }
+    const BrowserCommands& commands() const { return config().commands; }
+    const BrowserControls& controls() const { return config().controls; }
+    // The ACQUIRE button, which the program has without the command.
+    int acquireButton() const {
+        return GetParam() == Deliverable::Quellam ? QUELLAM_IDC_ACQUIRE : PELORIN_IDC_ACQUIRE;
+    }
     // Opens the window (the start-up runs inside); its handle, or null.
     HWND Open();
     // The cell frame bitmap the window draws.

@@ -1,14 +1,18 @@
 #include "tests/picker_wine/picker_host.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
-#include "browser/geometry.h"
 #include "camera/constants.h"
 #include "catalogue/make_thumbnail.h"
 #include "jpeg/jpeg_decoder.h"
 #include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
+#include "tests/wine_support/message_queue.h"
 
 namespace vx::test {
 namespace {
@@ -22,6 +26,8 @@ void Resolve(Function& target, const char* name) {
 // Progress texts are gathered by a hook on this thread's window procedure calls.
 std::vector<std::string> g_progressTexts;
 int g_progressShown = 0;
+std::vector<HWND> g_progressOwners;
+std::vector<std::string> g_barMessages;
 
 bool IsProgressWindow(HWND window) {
     char caption[32] = {};
@@ -35,8 +41,30 @@ LRESULT CALLBACK WatchProgress(int code, WPARAM wParam, LPARAM lParam) {
         if (call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == 1008 &&
             IsProgressWindow(GetParent(call->hwnd)) && call->lParam != 0)
             g_progressTexts.emplace_back(reinterpret_cast<const char*>(call->lParam));
-        if (call->message == WM_SHOWWINDOW && call->wParam == TRUE && IsProgressWindow(call->hwnd))
+        if (call->message == WM_SHOWWINDOW && call->wParam == TRUE &&
+            IsProgressWindow(call->hwnd)) {
             ++g_progressShown;
+            g_progressOwners.push_back(GetWindow(call->hwnd, GW_OWNER));
+        }
+        if (IsProgressWindow(GetParent(call->hwnd))) {
+            switch (call->message) {
+                case PBM_SETRANGE:
+                    g_barMessages.push_back("range " + std::to_string(LOWORD(call->lParam)) + ".." +
+                                            std::to_string(HIWORD(call->lParam)));
+                    break;
+                case PBM_SETSTEP:
+                    g_barMessages.push_back("step " + std::to_string(call->wParam));
+                    break;
+                case PBM_SETPOS:
+                    g_barMessages.push_back("position " + std::to_string(call->wParam));
+                    break;
+                case PBM_STEPIT:
+                    g_barMessages.push_back("step it");
+                    break;
+                default:
+                    break;
+            }
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -128,7 +156,7 @@ DibImage ExpectedThumbnail(const std::string& cardFolder, const std::string& pic
 int ThumbnailMismatches(const Screenshot& shot, int cell, const DibImage& thumbnail) {
     if (thumbnail.empty())
         return -1;  // nothing to compare with is no match
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    const POINT at = ThumbnailCorner(cell, thumbnail.width(), thumbnail.height());
     int mismatches = 0;
     for (int y = 0; y < thumbnail.height(); ++y) {
         const std::uint8_t* row = thumbnail.RowFromTop(y);
@@ -176,6 +204,8 @@ Screenshot ResourceBitmap(HMODULE module, int id) {
 ProgressTexts::ProgressTexts() {
     g_progressTexts.clear();
     g_progressShown = 0;
+    g_progressOwners.clear();
+    g_barMessages.clear();
     hook_ = SetWindowsHookExA(WH_CALLWNDPROC, &WatchProgress, nullptr, GetCurrentThreadId());
 }
 
@@ -190,6 +220,14 @@ const std::vector<std::string>& ProgressTexts::texts() const {
 
 int ProgressTexts::windowsShown() const {
     return g_progressShown;
+}
+
+const std::vector<HWND>& ProgressTexts::owners() const {
+    return g_progressOwners;
+}
+
+const std::vector<std::string>& ProgressTexts::barMessages() const {
+    return g_barMessages;
 }
 
 void PickerTest::SetUp() {
@@ -207,7 +245,7 @@ void PickerTest::TearDown() {
     if (window_ != nullptr && IsWindow(window_))
         Quellam().disconnect();
     window_ = nullptr;
-    Pump(20);
+    Pump();
 }
 
 void PickerTest::UseUsbCard(int pictures) {
@@ -233,40 +271,29 @@ HWND PickerTest::Connect(DWORD showFlags) {
 
 BOOL PickerTest::Disconnect() {
     const BOOL result = Quellam().disconnect();
-    Pump(20);
+    Pump();
     return result;
 }
 
-void PickerTest::Pump(DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message;
-    do {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(5);
-    } while (GetTickCount64() < end);
+void PickerTest::Pump() {
+    DispatchQueued();
 }
 
 void PickerTest::Click(int cell, WPARAM keys) {
-    static constexpr POINT kGridPoints[] = {{21, 35},  {141, 35},  {261, 35},
-                                            {21, 165}, {141, 165}, {261, 165},
-                                            {21, 295}, {141, 295}, {261, 295}};
-    const POINT at{kGridPoints[cell].x + 43, kGridPoints[cell].y + 31};
+    const POINT at = PictureCentre(cell);
     const LPARAM where = MAKELPARAM(at.x, at.y);
     SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON | keys, where);
     SendMessageA(window_, WM_LBUTTONUP, keys, where);
-    Pump(20);
+    Pump();
 }
 
 void PickerTest::Command(int id) {
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    Pump(20);
+    Pump();
 }
 
 Screenshot PickerTest::Shot(const std::string& name) {
-    Pump(50);
+    Pump();
     Screenshot shot = CaptureClient(window_);
     shot.WritePng(ScreenshotPath(name + ".png"));
     return shot;

@@ -51,7 +51,9 @@ Screenshot ResourceBitmap(HMODULE module, int id);
 // The same from Quellam.dll.
 Screenshot LibraryBitmap(int id);
 
-// Records the texts of the progress window ("Downloading...") as they are set.
+// Records what the progress window ("Downloading...") is told: its texts as they are
+// set, its owner each time it is shown, and the messages its bar receives ("range 1..12",
+// "step 1", "position 0", "step it").
 class ProgressTexts {
   public:
     ProgressTexts();
@@ -60,6 +62,8 @@ class ProgressTexts {
     ProgressTexts& operator=(const ProgressTexts&) = delete;
     const std::vector<std::string>& texts() const;
     int windowsShown() const;
+    const std::vector<HWND>& owners() const;
+    const std::vector<std::string>& barMessages() const;
 
   private:
     HHOOK hook_ = nullptr;
@@ -77,8 +81,8 @@ class PickerTest : public ::testing::Test {
 
     HWND Connect(DWORD showFlags = 1);
     BOOL Disconnect();
-    // Lets the window process what is queued (paints included).
-    void Pump(DWORD milliseconds = 50);
+    // Lets the window process what is queued (paints included), until nothing is left.
+    void Pump();
     // A click on the picture area of a cell (0..8) with MK_CONTROL / MK_SHIFT bits.
     void Click(int cell, WPARAM keys = 0);
     void Command(int id);

@@ -2,7 +2,7 @@
 // COM1/COM2 to serial camera stand-ins serving the 30-picture test card.
 #include <gtest/gtest.h>
 
-#include "browser/geometry.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"

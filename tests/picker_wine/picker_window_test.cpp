@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "browser/geometry.h"
 #include "browser/labels.h"
 #include "tests/picker_wine/browser_under_test.h"
 #include "tests/picker_wine/picker_host.h"
+#include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/folder_browser.h"
 #include "tests/wine_support/message_boxes.h"
@@ -26,20 +27,14 @@ constexpr char kNoCamera[] =
     "(3)Check if the USB cable is connected properly.\n"
     "(4)Turn off camera. Reset and plug it again.";
 
-constexpr int kFrameWidth = 100;
-constexpr int kFrameHeight = 104;
 const Rgb kLabelGreen{0, 225, 0};
-
-Point FrameAt(int cell) {
-    return FrameOrigin({14, 14}, cell, kFrameWidth, kFrameHeight);
-}
 
 // Pixels of a frame on the screen that differ from the frame bitmap, leaving out the
 // rectangle where the cell's thumbnail is drawn over it, and, when given, looking only
 // inside `onlyIn`.
 int FrameMismatches(const Screenshot& shot, const Screenshot& frame, int cell, RECT thumbnail,
                     std::optional<RECT> onlyIn = std::nullopt) {
-    const Point at = FrameAt(cell);
+    const POINT at = FrameCorner(cell);
     int mismatches = 0;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {
@@ -57,14 +52,13 @@ int FrameMismatches(const Screenshot& shot, const Screenshot& frame, int cell, R
 
 // The thumbnail's rectangle in the cell, from the bitmap the picker makes.
 RECT ThumbnailRect(int cell, const DibImage& thumbnail) {
-    const Point at = ThumbOrigin(cell, thumbnail.width(), thumbnail.height());
+    const POINT at = ThumbnailCorner(cell, thumbnail.width(), thumbnail.height());
     return RECT{at.x, at.y, at.x + thumbnail.width(), at.y + thumbnail.height()};
 }
 
 int LabelPixels(const Screenshot& shot, int cell) {
-    const Point p = kGridPoints[static_cast<std::size_t>(cell)];
-    const RECT label{p.x + kLabelOffset.x, p.y + kLabelOffset.y, p.x + kLabelOffset.x + 100,
-                     p.y + kLabelOffset.y + 16};
+    const POINT p = LabelCorner(cell);
+    const RECT label{p.x, p.y, p.x + 100, p.y + 16};
     return shot.Count(label, kLabelGreen);
 }
 
@@ -78,28 +72,28 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     EXPECT_EQ(WindowText(window_), "VX2917  V2.08 -- KESTRA");
     EXPECT_TRUE(IsWindowVisible(window_));
 
-    const RECT grid = winkit::WindowRectIn(Item(ids().gridArea), window_);
+    const RECT grid = winkit::WindowRectIn(Item(controls().gridArea), window_);
     EXPECT_EQ(grid.left, 14);
     EXPECT_EQ(grid.top, 14);
     EXPECT_EQ(grid.right - grid.left, 348);
     EXPECT_EQ(grid.bottom - grid.top, 402);
-    EXPECT_FALSE(IsWindowVisible(Item(ids().gridArea)));
+    EXPECT_FALSE(IsWindowVisible(Item(controls().gridArea)));
 
     // 30 pictures on the first row: both paging buttons shown, only NEXT enabled; the
     // tips are captions; the stand-alone program has no hand-off.
-    const bool handsOff = config().handsOff;
+    const bool handsOff = GetParam() == Deliverable::Quellam;  // the program's ACQUIRE is off
     struct Expected {
         int id;
         bool visible;
         bool enabled;
     };
     for (const Expected& e :
-         {Expected{ids().prev, true, false}, Expected{ids().next, true, true},
-          Expected{ids().tipDsc, true, false}, Expected{ids().tipFile, true, false},
-          Expected{ids().exit, true, true}, Expected{ids().acquire, true, handsOff},
-          Expected{ids().del, true, true}, Expected{ids().fromDsc, true, true},
-          Expected{ids().fromFile, true, true}, Expected{ids().usb, true, true},
-          Expected{ids().select, true, true}}) {
+         {Expected{commands().prev, true, false}, Expected{commands().next, true, true},
+          Expected{controls().tipDsc, true, false}, Expected{controls().tipFile, true, false},
+          Expected{commands().exit, true, true}, Expected{acquireButton(), true, handsOff},
+          Expected{commands().del, true, true}, Expected{commands().fromDsc, true, true},
+          Expected{commands().fromFile, true, true}, Expected{commands().usb, true, true},
+          Expected{commands().select, true, true}}) {
         SCOPED_TRACE(e.id);
         ASSERT_NE(Item(e.id), nullptr);
         EXPECT_EQ(IsWindowVisible(Item(e.id)) != FALSE, e.visible);
@@ -107,7 +101,7 @@ TEST_P(BrowserWindow, OpensOnTheCameraWithTheTemplatesControls) {
     }
     // Buttons take the size of their "U" bitmap.
     RECT exitButton{};
-    GetWindowRect(Item(ids().exit), &exitButton);
+    GetWindowRect(Item(commands().exit), &exitButton);
     EXPECT_EQ(exitButton.right - exitButton.left, 111);
     EXPECT_EQ(exitButton.bottom - exitButton.top, 29);
 }
@@ -128,6 +122,29 @@ TEST_F(PickerWindow, OnlyTheLow16BitsOfTheShowValueCount) {
     EXPECT_EQ(Disconnect(), FALSE);
 }
 
+// The picker is owned by the window the data source names; while it exists, it owns
+// the library's message boxes and progress windows.
+TEST_F(PickerWindow, OwnedByTheGivenParentAndOwningItsBoxesAndProgress) {
+    HWND parent = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    UseUsbCard(3);
+    ProgressTexts progress;
+    window_ = Quellam().connect((BinFolder() + "no_data_source.ds").c_str(), parent, 1);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(GetWindow(window_, GW_OWNER), parent);
+    ASSERT_FALSE(progress.owners().empty());
+    for (HWND owner : progress.owners())
+        EXPECT_EQ(owner, window_) << "the download's progress window";
+    ThreadBoxAnswerer user({{"Select at least one image!", IDOK}});
+    Command(1002);  // DELETE with nothing selected
+    ASSERT_EQ(user.Seen().size(), 1u);
+    EXPECT_EQ(user.Seen()[0].owner, window_);
+    EXPECT_EQ(user.Seen()[0].icon, nullptr) << "a plain message";
+    Disconnect();
+    DestroyWindow(parent);
+}
+
 TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
     ASSERT_NE(Connect(), nullptr);
     EXPECT_NE(Disconnect(), FALSE);
@@ -135,13 +152,8 @@ TEST_F(PickerWindow, ConnectingAgainRunsTheStartUpAgain) {
     EXPECT_EQ(Disconnect(), FALSE) << "a second disconnect has no window to destroy";
     ASSERT_NE(Connect(), nullptr);
     const std::vector<std::string> log = StiLog();
-    const auto creates = std::count_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.rfind("create ", 0) == 0;
-    });
-    EXPECT_EQ(creates, 2) << "each window finds the camera afresh";
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) { return line.rfind("breach", 0) == 0; }),
-              0);
+    EXPECT_EQ(CountStartingWith(log, "create "), 2) << "each window finds the camera afresh";
+    EXPECT_EQ(CountStartingWith(log, "breach"), 0);
     EXPECT_TRUE(IsWindowEnabled(Item(1021)));
 }
 
@@ -173,8 +185,7 @@ TEST_P(BrowserWindow, ClicksWithControlAndShiftMarkTheirFrames) {
         for (int cell = 0; cell < kGridCells; ++cell) {
             const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(cell)]);
             const RECT r = ThumbnailRect(cell, t);
-            const Rect c = CellRect(cell);
-            const RECT area{c.left, c.top, c.right, c.bottom};
+            const RECT area = CellArea(cell);
             if (FrameMismatches(shot, selected, cell, r, area) == 0)
                 cells.push_back(cell);
             else
@@ -190,8 +201,9 @@ TEST_P(BrowserWindow, ClicksWithControlAndShiftMarkTheirFrames) {
     EXPECT_EQ(marked(Shot(tag + "_click_shift")), (std::vector<int>{4, 5, 6, 7, 8}));
 
     // A press on one picture released over another selects nothing.
-    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21 + 43, 35 + 31));
-    SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(141 + 43, 35 + 31));
+    const POINT down = PictureCentre(0), up = PictureCentre(1);
+    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    SendMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
     EXPECT_EQ(marked(Shot(tag + "_click_moved")), (std::vector<int>{4, 5, 6, 7, 8}));
 }
 
@@ -202,22 +214,22 @@ TEST_P(BrowserWindow, PagingMovesTheGridByRows) {
         const DibImage t = ExpectedThumbnail(card_, names[static_cast<std::size_t>(index)]);
         return ThumbnailMismatches(Shot("picker_paging"), 0, t) == 0;
     };
-    Command(ids().next);
+    Command(commands().next);
     EXPECT_TRUE(firstCellShows(3));
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().prev)));
-    Command(ids().prev);
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().prev)));
+    Command(commands().prev);
     EXPECT_TRUE(firstCellShows(0));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
-    if (ids().lastRows == 0)
-        return;               // the stand-alone program has no first-rows and last-rows commands
-    Command(ids().lastRows);  // 30 pictures end on position 22
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
+    if (commands().lastRows == 0)
+        return;  // the stand-alone program has no first-rows and last-rows commands
+    Command(commands().lastRows);  // 30 pictures end on position 22
     EXPECT_TRUE(firstCellShows(21));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().next)));
-    Command(ids().prev);
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().next)));
+    Command(commands().prev);
     EXPECT_TRUE(firstCellShows(18));
-    Command(ids().firstRows);
+    Command(commands().firstRows);
     EXPECT_TRUE(firstCellShows(0));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
 }
 
 TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
@@ -229,8 +241,39 @@ TEST_P(BrowserWindow, DownloadShowsItsProgressPictureByPicture) {
         expected.push_back(std::to_string(k) + " of 12");
     EXPECT_EQ(progress.texts(), expected);
     EXPECT_GE(progress.windowsShown(), 1);
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().next)));
-    EXPECT_FALSE(IsWindowEnabled(Item(ids().prev)));
+    // The bar starts empty, runs over 1..12 in steps of 1, and steps once a picture.
+    std::vector<std::string> bar{"position 0", "range 1..12", "step 1"};
+    bar.insert(bar.end(), 12, "step it");
+    EXPECT_EQ(progress.barMessages(), bar);
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().next)));
+    EXPECT_FALSE(IsWindowEnabled(Item(commands().prev)));
+}
+
+// USB, FROMDSC, SELECT and DELETE through each deliverable's own command numbers (the
+// program's 1001, 1002, 1008 and 1006): a camera plugged in after the start is found,
+// its pictures listed, all selected and deleted from the card.
+TEST_P(BrowserWindow, CameraFoundListedSelectedAndDeletedByTheCommands) {
+    NoUsbCamera();
+    {
+        ThreadBoxAnswerer user({{kNoCamera, IDOK}});
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    UseUsbCard(4);
+    Command(commands().usb);
+    ProgressTexts progress;
+    Command(commands().fromDsc);
+    EXPECT_EQ(progress.texts(), (std::vector<std::string>{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
+    Command(commands().select);
+    {
+        ThreadBoxAnswerer user({{"Do you want to delete 4 image(s)?", IDYES}});
+        Command(commands().del);
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    EXPECT_TRUE(CardPictureNames(card_).empty());
+    const Screenshot shot = Shot(DeliverableName({GetParam(), 0}) + "_all_deleted");
+    for (int cell = 0; cell < kGridCells; ++cell)
+        EXPECT_EQ(LabelPixels(shot, cell), 0) << "cell " << cell << " is empty";
 }
 
 TEST_P(BrowserWindow, WithoutACameraOnlyTheStartUpMessageShows) {
@@ -242,8 +285,8 @@ TEST_P(BrowserWindow, WithoutACameraOnlyTheStartUpMessageShows) {
     EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(progress.windowsShown(), 0) << "nothing was downloaded";
     // Every button stays usable: the user may plug the camera in and try again.
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().fromDsc)));
-    EXPECT_TRUE(IsWindowEnabled(Item(ids().usb)));
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().fromDsc)));
+    EXPECT_TRUE(IsWindowEnabled(Item(commands().usb)));
     Shot(DeliverableName({GetParam(), 0}) + "_no_camera");
 }
 
@@ -253,9 +296,12 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     Click(0);
     {
         ThreadFolderBrowserAnswerer browser(target.Path());
-        Command(ids().fromFile);
+        Command(commands().fromFile);
         EXPECT_EQ(browser.answered(), 1);
         EXPECT_EQ(browser.owner(), nullptr) << "the picker opens the browser without an owner";
+        EXPECT_EQ(browser.title(), "Current Selection");
+        EXPECT_TRUE(browser.hasStatusLine()) << "opened with a status line";
+        EXPECT_EQ(browser.firstStatusText(), "") << "no initial folder: an empty status line";
         EXPECT_EQ(browser.statusText(), FolderStatusText(target.Path()));
     }
     const std::string name = CardPictureNames(card_)[0];
@@ -267,7 +313,7 @@ TEST_P(BrowserWindow, SaveConfirmsTheFolderPickerOrCancelsIt) {
     Click(1);
     {
         ThreadFolderBrowserAnswerer browser("");
-        Command(ids().fromFile);
+        Command(commands().fromFile);
         EXPECT_EQ(browser.answered(), 1);
     }
     EXPECT_EQ(FileNames(target.Path()).size(), 1u) << "a cancelled save writes nothing";

@@ -1,12 +1,13 @@
 #include "tests/picker_wine_commands/commands_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
-#include "browser/geometry.h"
 #include "catalogue/make_thumbnail.h"
 #include "jpeg/jpeg_decoder.h"
 #include "tests/picker_wine/picker_host.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/temp_folder.h"
 
@@ -58,8 +59,6 @@ LRESULT CALLBACK WatchProgressText(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-constexpr int kFrameWidth = 100;
-constexpr int kFrameHeight = 104;
 constexpr int kLabelWidth = 118;
 constexpr int kLabelHeight = 16;
 
@@ -108,12 +107,18 @@ RemovedFiles::~RemovedFiles() {
     CloseHandle(stop_);
 }
 
-std::vector<std::string> RemovedFiles::Stop() {
+std::vector<std::string> RemovedFiles::Stop(std::size_t expected) {
     if (watcher_.joinable()) {
-        Sleep(300);  // reports of the last removals may still be on their way
+        {
+            // Reports of the last removals may still be on their way.
+            std::unique_lock lock(mutex_);
+            reported_.wait_for(lock, std::chrono::seconds(5),
+                               [&] { return names_.size() >= expected; });
+        }
         SetEvent(stop_);
         watcher_.join();
     }
+    std::lock_guard lock(mutex_);
     return names_;
 }
 
@@ -142,7 +147,9 @@ void RemovedFiles::Watch() {
                 char name[MAX_PATH] = {};
                 WideCharToMultiByte(CP_ACP, 0, info->FileName, wide, name, sizeof name - 1, nullptr,
                                     nullptr);
+                std::lock_guard lock(mutex_);
                 names_.emplace_back(name);
+                reported_.notify_all();
             }
             if (info->NextEntryOffset == 0)
                 break;
@@ -186,16 +193,16 @@ std::vector<int> SelectedCells(const Screenshot& shot, const std::vector<DibImag
     for (std::size_t cell = 0; cell < thumbnails.size() && cell < kGridCells; ++cell) {
         const int c = static_cast<int>(cell);
         const DibImage& t = thumbnails[cell];
-        const Point thumb = ThumbOrigin(c, t.width(), t.height());
-        const Point frame = FrameOrigin({14, 14}, c, kFrameWidth, kFrameHeight);
-        const Rect area = CellRect(c);
+        const POINT thumb = ThumbnailCorner(c, t.width(), t.height());
+        const POINT frame = FrameCorner(c);
+        const RECT area = CellArea(c);
         int mismatches = 0;
         for (int y = 0; y < kFrameHeight; ++y) {
             for (int x = 0; x < kFrameWidth; ++x) {
-                const Point p{frame.x + x, frame.y + y};
+                const POINT p{frame.x + x, frame.y + y};
                 const bool inThumbnail = p.x >= thumb.x && p.x < thumb.x + t.width() &&
                                          p.y >= thumb.y && p.y < thumb.y + t.height();
-                if (inThumbnail || !area.Contains(p))
+                if (inThumbnail || !PtInRect(&area, p))
                     continue;
                 if (shot.At(p.x, p.y) != selected.At(x, y))
                     ++mismatches;
@@ -228,14 +235,13 @@ int LabelMismatches(const Screenshot& shot, int cell, const std::string& label) 
     SetTextColor(memory, RGB(0, 225, 0));
     TextOutA(memory, 0, 0, label.c_str(), static_cast<int>(label.size()));
     GdiFlush();
-    const Point p = kGridPoints[static_cast<std::size_t>(cell)];
+    const POINT p = LabelCorner(cell);
     const auto* pixels = static_cast<const std::uint8_t*>(bits);
     int mismatches = 0;
     for (int y = 0; y < kLabelHeight; ++y) {
         for (int x = 0; x < kLabelWidth; ++x) {
             const std::uint8_t* q = pixels + (y * kLabelWidth + x) * 4;
-            if (shot.At(p.x + kLabelOffset.x + x, p.y + kLabelOffset.y + y) !=
-                Rgb{q[2], q[1], q[0]})
+            if (shot.At(p.x + x, p.y + y) != Rgb{q[2], q[1], q[0]})
                 ++mismatches;
         }
     }

@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,15 +73,18 @@ class RemovedFiles {
     ~RemovedFiles();
     RemovedFiles(const RemovedFiles&) = delete;
     RemovedFiles& operator=(const RemovedFiles&) = delete;
-    // Stops watching (after a short wait for late reports) and gives the names.
-    std::vector<std::string> Stop();
+    // Waits (up to a few seconds) until at least `expected` removals were reported, then
+    // stops watching and gives the names.
+    std::vector<std::string> Stop(std::size_t expected = 0);
 
   private:
     void Watch();
 
     HANDLE folder_ = INVALID_HANDLE_VALUE;
     HANDLE stop_ = nullptr;
-    std::vector<std::string> names_;
+    std::mutex mutex_;
+    std::condition_variable reported_;
+    std::vector<std::string> names_;  // guarded by mutex_
     std::thread watcher_;
 };
 

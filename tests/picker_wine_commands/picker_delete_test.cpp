@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "browser/geometry.h"
 #include "browser/messages.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/picker_wine_commands/commands_host.h"
 #include "tests/wine_support/files.h"
@@ -30,10 +30,7 @@ class PickerDelete : public PickerTest {
     }
 
     std::size_t DeleteEscapes(std::size_t from) const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<std::size_t>(std::count_if(
-            log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
-            [](const std::string& line) { return line.rfind("escape 0x1010 ", 0) == 0; }));
+        return static_cast<std::size_t>(CountStartingWith(StiLog(), "escape 0x1010 ", from));
     }
 
     std::vector<std::string> names_;
@@ -56,7 +53,7 @@ TEST_F(PickerDelete, ThreeSelectedPicturesGoInCatalogueOrder) {
 
     EXPECT_EQ(DeleteEscapes(logBefore), 3u);
     std::vector<std::string> pictures;
-    for (const std::string& file : removed.Stop()) {
+    for (const std::string& file : removed.Stop(6)) {  // picture and thumbnail files
         if (file.size() == 12 && file[0] == 'S')
             pictures.push_back(file.substr(0, 8));
     }

@@ -3,8 +3,8 @@
 // its own (the current folder lives as long as the library).
 #include <gtest/gtest.h>
 
-#include "browser/geometry.h"
 #include "browser/messages.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/picker_wine_commands/commands_host.h"
 #include "tests/wine_support/files.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "browser/geometry.h"
 #include "browser/messages.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/picker_wine/picker_host.h"
 #include "tests/picker_wine_commands/commands_host.h"
 #include "tests/wine_support/files.h"
@@ -66,10 +66,7 @@ class PickerSave : public PickerTest {
     }
 
     std::size_t FileBlockEscapes(std::size_t from) const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<std::size_t>(std::count_if(
-            log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
-            [](const std::string& line) { return line.rfind("escape 0x1004 ", 0) == 0; }));
+        return static_cast<std::size_t>(CountStartingWith(StiLog(), "escape 0x1004 ", from));
     }
 
     std::vector<std::string> names_;

@@ -54,18 +54,29 @@ class HandOff : public PickerTest {
         return enabled;
     }
 
+    // Two card pictures copied into `folder`, the folder made the current one by saving
+    // a third picture into it, and loaded: the catalogue holds its three files, whose
+    // names come back sorted (the order the load lists them in here).
+    std::vector<std::string> LoadFolderOfThree(const TempFolder& folder) {
+        CopyFileA(CardFile(1).c_str(), (folder / "A.jpg").c_str(), FALSE);
+        CopyFileA(CardFile(2).c_str(), (folder / "B.jpg").c_str(), FALSE);
+        Click(0);
+        {
+            ThreadFolderBrowserAnswerer browser(folder.Path());
+            Command(1007);
+            EXPECT_EQ(browser.answered(), 1);
+        }
+        Command(1005);
+        return FileNames(folder.Path());
+    }
+
     // Selects the pictures in these cells of the page shown (control clicks).
     void Select(std::initializer_list<int> cells) {
         for (int cell : cells)
             Click(cell, MK_CONTROL);
     }
 
-    int Escapes() const {
-        const std::vector<std::string> log = StiLog();
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& l) {
-            return l.rfind("escape ", 0) == 0;
-        }));
-    }
+    int Escapes() const { return CountStartingWith(StiLog(), "escape "); }
 
     std::string CardFile(int index) const {
         return card_ + "\\" + CardPictureNames(card_)[static_cast<std::size_t>(index)] + ".JPG";
@@ -153,8 +164,10 @@ TEST_P(Acquire, WarnsAndTellsTheDataSourceAsTheSelectionWants) {
         if (box.text == kTooMany) {
             EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
             EXPECT_EQ(box.defaultButton, IDNO);
+            EXPECT_EQ(box.icon, LoadIconA(nullptr, IDI_EXCLAMATION)) << "the warning's icon";
         } else {
             EXPECT_EQ(box.buttons, (std::vector<int>{IDOK}));
+            EXPECT_EQ(box.icon, nullptr);
         }
     }
     if (c.readySent) {
@@ -297,9 +310,12 @@ TEST_F(HandOff, CameraPicturesArriveAsDecodedAndTheLastOneClosesThePicker) {
         }
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << "handed out unlocked";
-        void* at = GlobalLock(block);
-        EXPECT_NE(at, static_cast<void*>(block)) << "movable: a handle, not an address";
+        // Movable: the handle is not the address of the bytes, and leads back to them.
+        void* bytes = GlobalLock(block);
+        EXPECT_NE(bytes, static_cast<void*>(block)) << "a movable block";
+        EXPECT_EQ(GlobalHandle(bytes), block);
         GlobalUnlock(block);
+        EXPECT_EQ(GlobalSize(block), expected.size()) << "the bitmap and nothing more";
         EXPECT_EQ(FirstDifference(expected, BlockBytes(block)), "");
         GlobalFree(block);
         EXPECT_EQ(Escapes() - escapesBefore, escapesForInfo) << "fetched once";
@@ -415,18 +431,8 @@ TEST_F(HandOff, FolderPicturesAreDecodedFromTheirFiles) {
     UseUsbCard(3);
     ASSERT_NE(ConnectAsDataSource(), nullptr);
     TempFolder folder("handoff_folder");
-    CopyFileA(CardFile(1).c_str(), (folder / "A.jpg").c_str(), FALSE);
-    CopyFileA(CardFile(2).c_str(), (folder / "B.jpg").c_str(), FALSE);
-    // The folder load reads the current folder, which a save sets.
-    Click(0);
-    {
-        ThreadFolderBrowserAnswerer browser(folder.Path());
-        Command(1007);
-        ASSERT_EQ(browser.answered(), 1);
-    }
-    const std::vector<std::string> files = FileNames(folder.Path());
+    const std::vector<std::string> files = LoadFolderOfThree(folder);
     ASSERT_EQ(files.size(), 3u);
-    Command(1005);
     Command(1014);
     const int escapes = Escapes();
     Command(1001);
@@ -442,6 +448,28 @@ TEST_F(HandOff, FolderPicturesAreDecodedFromTheirFiles) {
         EXPECT_EQ(FirstDifference(expected, t.block), "");
     }
     EXPECT_EQ(Escapes(), escapes) << "nothing came from the camera";
+    EXPECT_EQ(source_.calls(), (std::vector<Notification>{Ready(3)})) << "no automatic close";
+}
+
+// A folder picture whose file is gone, or no longer decodes, is refused (0) without
+// stopping the transfer: a file that cannot be read says so; the next picture still
+// arrives.
+TEST_F(HandOff, FolderPictureGoneOrBrokenSinceTheLoadIsRefused) {
+    UseUsbCard(3);
+    ASSERT_NE(ConnectAsDataSource(), nullptr);
+    TempFolder folder("handoff_folder_broken");
+    const std::vector<std::string> files = LoadFolderOfThree(folder);
+    ASSERT_EQ(files.size(), 3u);  // A.jpg, B.jpg and the picture saved
+    Command(1014);
+    ASSERT_TRUE(DeleteFileA((folder / "A.jpg").c_str()));
+    ASSERT_TRUE(WriteText(folder / "B.jpg", "not a picture"));
+    Command(1001);
+    ASSERT_EQ(source_.calls(), (std::vector<Notification>{Ready(3)}));
+    ThreadBoxAnswerer user({{"JPEG File format error!", IDOK}});
+    EXPECT_TRUE(Take().block.empty()) << "A.jpg is gone";
+    EXPECT_TRUE(Take().block.empty()) << "B.jpg does not decode";
+    EXPECT_EQ(FirstDifference(ExpectedPicture(folder / files[2]), Take().block), "");
+    EXPECT_EQ(user.Deviations(), "");
     EXPECT_EQ(source_.calls(), (std::vector<Notification>{Ready(3)})) << "no automatic close";
 }
 

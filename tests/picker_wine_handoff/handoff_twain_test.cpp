@@ -26,6 +26,7 @@
 #include "tests/wine_support/bin_folder.h"
 #include "tests/wine_support/files.h"
 #include "tests/wine_support/message_boxes.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/temp_folder.h"
 #include "tests/wine_support/twain_install.h"
@@ -34,8 +35,6 @@ namespace vx::test {
 namespace {
 
 constexpr char kPickerCaption[] = "VX2917  V2.08 -- KESTRA";
-constexpr POINT kGridPoints[] = {{21, 35},   {141, 35}, {261, 35},  {21, 165}, {141, 165},
-                                 {261, 165}, {21, 295}, {141, 295}, {261, 295}};
 
 struct WindowSearch {
     DWORD processId;
@@ -209,8 +208,8 @@ class TwainRoad : public testing::Test {
         if (picker != nullptr && acquire) {
             PostMessageA(picker, WM_COMMAND, MAKEWPARAM(1021, BN_CLICKED), 0);  // NEXT
             for (int cell : cells) {
-                const POINT p = kGridPoints[cell];
-                const LPARAM at = MAKELPARAM(p.x + 43, p.y + 31);  // inside the picture
+                const POINT p = PictureCentre(cell);
+                const LPARAM at = MAKELPARAM(p.x, p.y);
                 PostMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
                 PostMessageA(picker, WM_LBUTTONUP, MK_CONTROL, at);
             }

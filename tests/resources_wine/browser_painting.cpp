@@ -1,37 +1,28 @@
 #include "browser_painting.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "browser/win/browser_dialog.h"
+#include "dib/dib_image.h"
+#include "pixel_colours.h"
+#include "resource_checks.h"
+#include "tests/wine_support/browser_grid.h"
+#include "tests/wine_support/message_boxes.h"
 
 namespace vx::test {
 
 namespace {
 
-constexpr int kFrameStepX = 120;  // frame width + 20
-constexpr int kFrameStepY = 129;  // frame height + 25
-
-std::string TextOf(HWND window) {
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-bool IsOwnerDrawnButton(HWND window) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpiA(name, "Button") == 0 &&
-           (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
-}
-
-void Blit(HDC target, int x, int y, HBITMAP bitmap) {
-    BITMAP size{};
-    GetObjectA(bitmap, sizeof size, &size);
-    HDC memory = CreateCompatibleDC(target);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(target, x, y, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-}
+// The start-up message of a window that finds no camera.
+constexpr char kStartUpMessage[] =
+    "Can not find digital camera!\nTIP:\n(1)Please restart your computer.\n(2)Check if digital "
+    "camera is powered on already.\n(3)Check if the USB cable is connected properly.\n(4)Turn "
+    "off camera. Reset and plug it again.";
 
 }  // namespace
 
@@ -68,102 +59,12 @@ void Capture::SaveBmp(const char* path) const {
     out.write(reinterpret_cast<const char*>(pixels.data()), bytes);
 }
 
-BrowserPainting::BrowserPainting(const BrowserLayout& layout) : layout_(layout) {
-    hwnd_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(layout.templateId),
-                               nullptr, Proc, reinterpret_cast<LPARAM>(this));
-}
-
-BrowserPainting::~BrowserPainting() {
-    if (hwnd_)
-        DestroyWindow(hwnd_);
-}
-
-INT_PTR CALLBACK BrowserPainting::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, lParam);
-        auto* self = reinterpret_cast<BrowserPainting*>(lParam);
-        self->hwnd_ = hwnd;
-        self->SizeButtonsToTheirImages();
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<BrowserPainting*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self)
-        return FALSE;
-    switch (message) {
-        case WM_ERASEBKGND: {
-            RECT client;
-            GetClientRect(hwnd, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client,
-                     static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-            SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 1);
-            return TRUE;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(hwnd, &paint);
-            self->PaintFrames(dc);
-            EndPaint(hwnd, &paint);
-            return TRUE;
-        }
-        case WM_DRAWITEM:
-            DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
-void BrowserPainting::SizeButtonsToTheirImages() const {
-    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsOwnerDrawnButton(child))
-            continue;
-        HBITMAP up = LoadBitmapA(GetModuleHandleA(nullptr), (TextOf(child) + "U").c_str());
-        if (!up)
-            continue;
-        BITMAP size{};
-        GetObjectA(up, sizeof size, &size);
-        SetWindowPos(child, nullptr, 0, 0, size.bmWidth, size.bmHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        DeleteObject(up);
-    }
-}
-
-void BrowserPainting::PaintFrames(HDC dc) const {
-    HWND grid = GetDlgItem(hwnd_, layout_.gridId);
-    RECT area{};
-    GetWindowRect(grid, &area);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&area), 2);
-    HINSTANCE program = GetModuleHandleA(nullptr);
-    HBITMAP plain = LoadBitmapA(program, MAKEINTRESOURCEA(layout_.frameId));
-    HBITMAP selected = LoadBitmapA(program, MAKEINTRESOURCEA(layout_.selectedFrameId));
-    for (int cell = 0; cell < 9; ++cell) {
-        Blit(dc, area.left + (cell % 3) * kFrameStepX, area.top + (cell / 3) * kFrameStepY,
-             cell == layout_.selectedCell ? selected : plain);
-    }
-    DeleteObject(plain);
-    DeleteObject(selected);
-}
-
-void BrowserPainting::DrawButton(const DRAWITEMSTRUCT& item) {
-    const char* state = (item.itemState & ODS_DISABLED)   ? "X"
-                        : (item.itemState & ODS_SELECTED) ? "D"
-                        : (item.itemState & ODS_FOCUS)    ? "F"
-                                                          : "U";
-    HBITMAP image = LoadBitmapA(GetModuleHandleA(nullptr), (TextOf(item.hwndItem) + state).c_str());
-    if (!image)
-        image = LoadBitmapA(GetModuleHandleA(nullptr), (TextOf(item.hwndItem) + "U").c_str());
-    if (image) {
-        Blit(item.hDC, item.rcItem.left, item.rcItem.top, image);
-        DeleteObject(image);
-    }
-}
-
-Capture BrowserPainting::ReadBack() const {
+Capture ReadBack(HWND window) {
     Capture shot;
-    RedrawWindow(hwnd_, nullptr, nullptr,
+    RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT client{};
-    GetClientRect(hwnd_, &client);
+    GetClientRect(window, &client);
     shot.width = client.right;
     shot.height = client.bottom;
 
@@ -175,12 +76,12 @@ Capture BrowserPainting::ReadBack() const {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC window = GetDC(hwnd_);
-    HBITMAP section = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC screen = GetDC(window);
+    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section && bits) {
-        HDC memory = CreateCompatibleDC(window);
+        HDC memory = CreateCompatibleDC(screen);
         HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, shot.width, shot.height, window, 0, 0, SRCCOPY);
+        BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
         GdiFlush();
         const auto* first = static_cast<const std::uint32_t*>(bits);
         shot.pixels.assign(first, first + static_cast<size_t>(shot.width) * shot.height);
@@ -190,8 +91,55 @@ Capture BrowserPainting::ReadBack() const {
         DeleteDC(memory);
         DeleteObject(section);
     }
-    ReleaseDC(hwnd_, window);
+    ReleaseDC(window, screen);
     return shot;
+}
+
+void ExpectBrowserDrawnFromItsResources(const BrowserConfig& config, int selectedCell) {
+    SetEnvironmentVariableA("VX_STI_DEVICES", "none");
+    BrowserDialog dialog(config, GetModuleHandleA(nullptr));
+    {
+        ThreadBoxAnswerer user({{kStartUpMessage, IDOK}});
+        ASSERT_TRUE(dialog.CreateModeless(nullptr));
+        EXPECT_EQ(user.Deviations(), "");
+    }
+    SetEnvironmentVariableA("VX_STI_DEVICES", nullptr);
+    HWND window = dialog.handle();
+
+    const Capture empty = ReadBack(window);
+    ASSERT_FALSE(empty.pixels.empty());
+    EXPECT_EQ(empty.At(2, 2), 0u) << "black background";
+    for (int cell = 0; cell < kGridCells; ++cell) {
+        const RECT picture = PictureArea(cell);
+        const int area = (picture.right - picture.left) * (picture.bottom - picture.top);
+        EXPECT_EQ(empty.CountIn(picture, IsFieldGrey), area)
+            << "cell " << cell << ": the picture area lies on its frame's grey field";
+    }
+    const RECT exit = ClientRectOf(window, config.commands.exit);
+    EXPECT_EQ(exit.right - exit.left, 111);
+    EXPECT_EQ(exit.bottom - exit.top, 29);
+    EXPECT_GT(empty.CountIn(exit, IsYellow), 20) << "the EXIT button shows its image";
+
+    // Nine pictures; a click on one marks its frame, and only its frame.
+    std::optional<DibImage> picture = DibImage::Create(40, 30, 0);
+    ASSERT_TRUE(picture);
+    for (int i = 0; i < kGridCells; ++i)
+        dialog.browser().catalogue().AddPicture(("SVXA000" + std::to_string(i + 1)).c_str(), 1000,
+                                                28672, picture->bytes());
+    dialog.browser().catalogue().ToFirst();
+    ReadBack(window);  // the user clicks what was painted
+    const POINT at = PictureCentre(selectedCell);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    const Capture shot = ReadBack(window);
+    if (const char* path = std::getenv("VX_SCREENSHOT"))
+        shot.SaveBmp(path);
+    constexpr int kMarkRow = 13;  // the top arm of the selected frame's corner marks
+    for (int cell = 0; cell < kGridCells; ++cell) {
+        const POINT frame = FrameCorner(cell);
+        EXPECT_EQ(IsYellow(shot.At(frame.x, frame.y + kMarkRow)), cell == selectedCell)
+            << "cell " << cell;
+    }
 }
 
 }  // namespace vx::test

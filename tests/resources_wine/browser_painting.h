@@ -1,13 +1,15 @@
 #pragma once
-// A browser template shown and painted the way the browser paints it, for checks of
-// what appears on the screen: black background, the nine cell frames laid out from the
-// grid control, and every owner-drawn button sized to and drawn from its named images.
+// The browser window as the product paints it from a deliverable's resources: the real
+// dialog, in this process on this program's resources (linked in), read back from the
+// screen.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "browser/browser_config.h"
 
 namespace vx::test {
 
@@ -22,33 +24,14 @@ struct Capture {
     void SaveBmp(const char* path) const;
 };
 
-struct BrowserLayout {
-    int templateId;
-    int gridId;
-    int frameId;
-    int selectedFrameId;
-    int selectedCell;  // the one cell painted with the selected frame
-};
+// Paints the window now and reads its client area back from the screen.
+Capture ReadBack(HWND window);
 
-class BrowserPainting {
-  public:
-    explicit BrowserPainting(const BrowserLayout& layout);
-    ~BrowserPainting();
-    BrowserPainting(const BrowserPainting&) = delete;
-    BrowserPainting& operator=(const BrowserPainting&) = delete;
-
-    HWND hwnd() const { return hwnd_; }
-    // Paints the window now and reads its client area back from the screen.
-    Capture ReadBack() const;
-
-  private:
-    static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
-    void SizeButtonsToTheirImages() const;
-    void PaintFrames(HDC dc) const;
-    static void DrawButton(const DRAWITEMSTRUCT& item);
-
-    BrowserLayout layout_;
-    HWND hwnd_ = nullptr;
-};
+// Opens the browser dialog of `config` without a camera (its start-up message
+// answered) and checks what it draws: the black background, the nine empty frames laid
+// out from the grid control, the EXIT button from its image; then, with nine pictures
+// in the catalogue and cell `selectedCell` clicked, that cell's frame alone shows the
+// selection marks. With VX_SCREENSHOT set, the last picture is saved there.
+void ExpectBrowserDrawnFromItsResources(const BrowserConfig& config, int selectedCell);
 
 }  // namespace vx::test

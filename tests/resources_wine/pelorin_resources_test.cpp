@@ -1,5 +1,6 @@
 // The resources Pelorin.exe links, loaded and instantiated through the real platform:
 // the browser, its progress dialog, the about box, the icon and the strings.
+#include "browser_painting.h"
 #include "resource_checks.h"
 #include "resource_ids.h"
 
@@ -63,6 +64,11 @@ TEST(PelorinDialogs, BrowserTemplate) {
 
 TEST(PelorinDialogs, GridAreaStartsAt14And14) {
     ExpectGridArea(PELORIN_IDD_BROWSER, PELORIN_IDC_GRID);
+}
+
+// The program's dialog paints itself from these resources.
+TEST(PelorinDialogs, BrowserDrawnFromItsResources) {
+    ExpectBrowserDrawnFromItsResources(kPelorinBrowser, 2);
 }
 
 TEST(PelorinDialogs, ProgressTemplate) {

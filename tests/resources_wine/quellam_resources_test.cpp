@@ -1,26 +1,16 @@
 // The resources Quellam.dll links, loaded and instantiated through the real platform:
 // what the browser and its progress dialog rely on.
 #include "browser_painting.h"
-#include "pixel_colours.h"
 #include "resource_checks.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace vx::test {
 namespace {
 
 constexpr DWORD kOwnerDrawn = BS_OWNERDRAW | WS_VISIBLE;
 constexpr DWORD kOwnerDrawnTab = BS_OWNERDRAW | WS_VISIBLE | WS_TABSTOP;
-
-// Top-left corners of the nine thumbnails in client pixels, and the frame steps.
-constexpr POINT kGridPoints[9] = {{21, 35},   {141, 35}, {261, 35},  {21, 165}, {141, 165},
-                                  {261, 165}, {21, 295}, {141, 295}, {261, 295}};
-constexpr int kFrameStepX = 120, kFrameStepY = 129;
-constexpr int kThumbWidth = 86, kThumbHeight = 62;
-constexpr int kSelectedCell = 4;
 
 TEST(QuellamBitmaps, EveryButtonImageLoadsByNameAtItsSize) {
     for (const auto& bitmap : ButtonBitmapsOfBothBrowsers()) {
@@ -70,39 +60,9 @@ TEST(QuellamDialogs, GridAreaStartsAt14And14) {
     ExpectGridArea(QUELLAM_IDD_BROWSER, QUELLAM_IDC_GRID);
 }
 
-// Paints the browser window the way the browser does (black background, frames from the
-// grid area, buttons sized to and drawn from their images) and reads the screen back:
-// every thumbnail area is frame field, the selected frame shows its marks, and the
-// buttons show their pictures. With VX_SCREENSHOT set, the picture is saved there.
+// The library's picker paints itself from these resources.
 TEST(QuellamDialogs, BrowserDrawnFromItsResources) {
-    BrowserPainting painting({QUELLAM_IDD_BROWSER, QUELLAM_IDC_GRID, QUELLAM_IDB_FRAME,
-                              QUELLAM_IDB_FRAME_SELECTED, kSelectedCell});
-    ASSERT_NE(painting.hwnd(), nullptr);
-    const Capture shot = painting.ReadBack();
-    ASSERT_FALSE(shot.pixels.empty());
-    if (const char* path = std::getenv("VX_SCREENSHOT"))
-        shot.SaveBmp(path);
-
-    for (int cell = 0; cell < 9; ++cell) {
-        const POINT at = kGridPoints[cell];
-        for (int y = at.y; y < at.y + kThumbHeight; ++y) {
-            for (int x = at.x; x < at.x + kThumbWidth; ++x) {
-                ASSERT_TRUE(IsFieldGrey(shot.At(x, y)))
-                    << "cell " << cell << " not on its frame's field at " << x << "," << y;
-            }
-        }
-    }
-    constexpr int kMarkRow = 13;  // the top arm of the selected frame's corner marks
-    const RECT grid = ClientRectOf(painting.hwnd(), QUELLAM_IDC_GRID);
-    const POINT selected{grid.left + (kSelectedCell % 3) * kFrameStepX,
-                         grid.top + (kSelectedCell / 3) * kFrameStepY};
-    EXPECT_TRUE(IsYellow(shot.At(selected.x, selected.y + kMarkRow)));
-    EXPECT_FALSE(IsYellow(shot.At(grid.left, grid.top + kMarkRow)));
-
-    const RECT exit = ClientRectOf(painting.hwnd(), QUELLAM_IDC_EXIT);
-    EXPECT_EQ(exit.right - exit.left, 111);
-    EXPECT_EQ(exit.bottom - exit.top, 29);
-    EXPECT_GT(shot.CountIn(exit, IsYellow), 20);
+    ExpectBrowserDrawnFromItsResources(kQuellamBrowser, 4);
 }
 
 TEST(QuellamDialogs, ProgressTemplate) {

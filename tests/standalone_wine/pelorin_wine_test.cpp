@@ -1,6 +1,7 @@
 // Pelorin.exe under wine64, driven the way a user and an automation client drive it:
 // started with and without the option words, closed by every path while a client
-// holds it, its about box, its minimised icon, and the browser on a USB card.
+// holds it and while none does, its about box, and the browser on a USB card. (Its
+// minimised icon is pelorin_dialog_test's.)
 
 #include <windows.h>
 
@@ -24,6 +25,7 @@
 #include "standalone/server_registration.h"
 #include "tests/standalone_wine/pelorin_windows.h"
 #include "tests/wine_support/bin_folder.h"
+#include "tests/wine_support/browser_grid.h"
 #include "tests/wine_support/message_boxes.h"
 #include "tests/wine_support/program_run.h"
 #include "tests/wine_support/screenshot.h"
@@ -91,6 +93,8 @@ class UserStart {
         }
         return run_.Finish();
     }
+    // Waits for the copy to end by itself.
+    RunResult Finish() { return run_.Finish(); }
     DWORD ProcessId() const { return run_.ProcessId(); }
 
   private:
@@ -219,21 +223,22 @@ TEST(PelorinBrowser, OpensOnAUsbCardShowingTheGrid) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1004)));
     for (int id : {1007, 1010, 1011})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << "control " << id;
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    Sleep(200);
-    const Screenshot shot = CaptureClient(dialog);
-    shot.WritePng(ScreenshotPath("pelorin-card.png"));
-    // Nine cells, each with a picture in its frame and a green label below.
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const int x = 14 + 120 * column;
-            const int y = 14 + 130 * row;
-            EXPECT_GT(DistinctColours(shot, RECT{x + 10, y + 25, x + 90, y + 80}), 50)
-                << "picture " << row << "," << column;
-            EXPECT_GT(shot.Count(RECT{x, y + 104, x + 110, y + 130}, Rgb{0, 225, 0}), 20)
-                << "label " << row << "," << column;
+    // Nine cells, each with a picture in its frame and a green label below it.
+    const auto gridDrawn = [](const Screenshot& shot) {
+        for (int cell = 0; cell < kGridCells; ++cell) {
+            const POINT label = LabelCorner(cell);
+            if (DistinctColours(shot, PictureArea(cell)) <= 50 ||
+                shot.Count(RECT{label.x, label.y, label.x + 100, label.y + 16}, Rgb{0, 225, 0}) <=
+                    20)
+                return false;
         }
-    }
+        return true;
+    };
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Screenshot shot;
+    // Another process paints it: wait until the screen shows the grid.
+    EXPECT_TRUE(WaitFor([&] { return gridDrawn(shot = CaptureClient(dialog)); }, kWindowMs));
+    shot.WritePng(ScreenshotPath("pelorin-card.png"));
     EXPECT_FALSE(start.Close().timedOut);
 }
 
@@ -261,6 +266,32 @@ TEST(PelorinShell, AboutBoxFromTheSystemMenu) {
     }
 
     EXPECT_FALSE(start.Close().timedOut);
+}
+
+// Without a client holding it, Enter, Escape and EXIT each end the program (the close
+// button is the way every other test ends it).
+TEST(PelorinShell, EnterEscapeAndExitEndTheProgramNobodyHolds) {
+    const struct {
+        const char* name;
+        WPARAM command;
+    } paths[] = {
+        {"Enter", MAKEWPARAM(IDOK, BN_CLICKED)},
+        {"Escape", MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"EXIT", MAKEWPARAM(1009, BN_CLICKED)},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        UserStart start("", kNoCamera);
+        ASSERT_EQ(start.AnswerStartUpMessage().size(), 1u);
+        HWND dialog = start.Dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitForVisibility(dialog, true, kWindowMs));
+        PostMessageA(dialog, WM_COMMAND, path.command, 0);
+        EXPECT_TRUE(WaitForProcessEnd(start.ProcessId(), kEndMs));
+        const RunResult result = start.Finish();
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0u);
+    }
 }
 
 // One reference to a client object, released at the end of its scope (or earlier).

@@ -34,6 +34,14 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return SplitLines(ReadText(path));
 }
 
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix,
+                      std::size_t from) {
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size()));
+    return static_cast<int>(std::count_if(first, lines.end(), [&](const std::string& line) {
+        return line.starts_with(prefix);
+    }));
+}
+
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -16,6 +16,10 @@ Bytes ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
 std::vector<std::string> SplitLines(const std::string& text);
+// How many of the lines from index `from` on start with `prefix` (a stand-in's log: the
+// escapes it heard, the devices it made).
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix,
+                      std::size_t from = 0);
 // Replaces the file; false when it cannot be written.
 bool WriteBytes(const std::string& path, const Bytes& bytes);
 bool WriteText(const std::string& path, const std::string& text);

@@ -8,6 +8,7 @@ namespace vx::test {
 namespace {
 
 thread_local ThreadFolderBrowserAnswerer* activeBrowserAnswerer = nullptr;
+constexpr int kTitleId = 0x3742;
 constexpr int kStatusId = 0x3743;
 
 }  // namespace
@@ -68,6 +69,14 @@ void ThreadFolderBrowserAnswerer::Step(HWND browser) {
     char status[MAX_PATH] = {};
     GetDlgItemTextA(browser, kStatusId, status, sizeof status);
     statusText_ = status;
+    if (stage_ == 0) {
+        char title[MAX_PATH] = {};
+        GetDlgItemTextA(browser, kTitleId, title, sizeof title);
+        title_ = title;
+        const HWND statusLine = GetDlgItem(browser, kStatusId);
+        hasStatusLine_ = statusLine != nullptr && IsWindowVisible(statusLine);
+        firstStatusText_ = statusText_;
+    }
     if (stage_ < 0)
         return;  // answered; the browser is closing
     if (folder_.empty()) {

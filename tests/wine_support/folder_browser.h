@@ -24,6 +24,11 @@ class ThreadFolderBrowserAnswerer {
     // The owner window and the status line of the last browser seen.
     HWND owner() const { return owner_; }
     const std::string& statusText() const { return statusText_; }
+    // What the last browser showed when first seen: the title above its tree, whether
+    // it has a status line, and the status line's text then.
+    const std::string& title() const { return title_; }
+    bool hasStatusLine() const { return hasStatusLine_; }
+    const std::string& firstStatusText() const { return firstStatusText_; }
 
   private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
@@ -37,6 +42,9 @@ class ThreadFolderBrowserAnswerer {
     int answered_ = 0;
     HWND owner_ = nullptr;
     std::string statusText_;
+    std::string title_;
+    bool hasStatusLine_ = false;
+    std::string firstStatusText_;
 };
 
 // True for the shell's folder browser window.

@@ -54,6 +54,14 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM param) {
     return FALSE;
 }
 
+BOOL CALLBACK FindIcon(HWND child, LPARAM icon) {
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !IsWindowVisible(child))
+        return TRUE;
+    *reinterpret_cast<HICON*>(icon) =
+        reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    return FALSE;
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const BoxSeen& box) {
@@ -66,6 +74,8 @@ std::ostream& operator<<(std::ostream& out, const BoxSeen& box) {
 BoxSeen ReadBox(HWND box) {
     BoxSeen seen;
     seen.caption = WindowText(box);
+    seen.owner = GetWindow(box, GW_OWNER);
+    EnumChildWindows(box, &FindIcon, reinterpret_cast<LPARAM>(&seen.icon));
     const HWND text = GetDlgItem(box, 0xFFFF);
     if (text != nullptr)
         seen.text = WindowText(text);

@@ -23,7 +23,14 @@ struct BoxSeen {
     std::vector<int> buttons;  // ids of the buttons present, in increasing order
     int defaultButton = 0;     // the button with the BS_DEFPUSHBUTTON style, 0 if none
     int pressed = 0;
-    bool operator==(const BoxSeen&) const = default;
+    // Where the box stood: its owner window, and the icon it showed (null: none).
+    // Not compared: tests that care check them by name.
+    HWND owner = nullptr;
+    HICON icon = nullptr;
+    bool operator==(const BoxSeen& other) const {
+        return caption == other.caption && text == other.text && buttons == other.buttons &&
+               defaultButton == other.defaultButton && pressed == other.pressed;
+    }
 };
 std::ostream& operator<<(std::ostream& out, const BoxSeen& box);
 
