@@ -291,13 +291,11 @@ TEST(SaveToFolder, ATargetThatCannotBeWrittenStopsTheSaveAndGivesTheControlsBack
     ExpectSaveEndState(r, "write failure");
 }
 
-// A directory size no picture of the camera reaches is a damaged record: that picture
-// is named among those not saved, the others are saved, and nothing closes.
-TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
-    BrowserRig r;
+// Saves the three pictures of a card whose directory gives the second this size.
+void SaveThreeWithTheSecondOfSize(BrowserRig& r, std::uint32_t size) {
     r.camera.card = CameraCard(3);
     std::vector<vc::CardRecord> records = r.camera.card.Directory();
-    records[1].size = 300u << 20;
+    records[1].size = size;
     r.camera.card.SetDirectory(records);
     r.OpenUsb();
     r.browser.DownloadFromCamera();
@@ -305,6 +303,13 @@ TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
     r.ClearLogs();
     r.view.pickedFolder = "C:\\OUT";
     r.browser.SaveToFolder();
+}
+
+// A directory size no picture of the camera reaches is a damaged record: that picture
+// is named among those not saved, the others are saved, and nothing closes.
+TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
+    BrowserRig r;
+    SaveThreeWithTheSecondOfSize(r, 300u << 20);
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0003.jpg"], CardFile(r, 3));
     EXPECT_EQ(r.memory.files.size(), 2u);
@@ -317,16 +322,7 @@ TEST(SaveToFolder, APictureSizeBeyondAnyPictureIsNamedNotFatal) {
 // it names every picture it did not save: that one and those it did not reach.
 TEST(SaveToFolder, NoMemoryForAPictureEndsTheSaveNamingWhatWasNotSaved) {
     BrowserRig r(kQuellamBrowser, nullptr, 512u << 10);
-    r.camera.card = CameraCard(3);
-    std::vector<vc::CardRecord> records = r.camera.card.Directory();
-    records[1].size = 1u << 20;  // a size a picture may have, beyond the memory there is
-    r.camera.card.SetDirectory(records);
-    r.OpenUsb();
-    r.browser.DownloadFromCamera();
-    SelectIndexes(r.browser.catalogue(), {0, 1, 2});
-    r.ClearLogs();
-    r.view.pickedFolder = "C:\\OUT";
-    r.browser.SaveToFolder();
+    SaveThreeWithTheSecondOfSize(r, 1u << 20);  // a picture's size, beyond the memory there is
     EXPECT_EQ(r.memory.files["C:\\OUT\\SBCD0001.jpg"], CardFile(r, 1));
     EXPECT_EQ(r.memory.files.size(), 1u);
     EXPECT_THAT(r.view.messages,
