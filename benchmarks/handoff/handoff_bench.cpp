@@ -6,17 +6,22 @@
 //   handoff_bench serial CARD             inside scripts/with-serial-cameras, with the
 //                                         paced stand-in serving CARD on COM1
 //
-// usb: per picture, the hand-off split: fetch (the link alone), window (the progress
-// window's life around the fetch, less the fetch), decode (the rest of UI_GETIMAGEINFO:
-// the decode straight into the global block), export (UI_GETIMAGE handing the kept
+// usb: per picture, the hand-off split of UI_GETIMAGEINFO at the start of its decode
+// (seen as the allocation of the block decoded into): fetch (the link alone), window
+// (the call up to its decode, less the fetch: the progress window made, stepped and
+// destroyed around the fetch), decode (the rest of the call: the decode straight into
+// the global block), export (UI_GETIMAGE handing the kept
 // block out) and block (what the same decode outside the picker costs more when it
-// writes into a new movable global block than into the decoder's own rows), with the
-// system's own work (decode + export) as a ratio to one decode by the system's decoder
-// (the goal: 1.1 at most); the escapes per picture from the stand-in's log. Then where the window's
-// time goes: the same progress window alone (the library's template, its bar stepped
-// once per 4096-byte block as a download steps it) and a bare dialog of an empty
-// template created, shown and destroyed; over 50 connect-acquire-disconnect cycles the handles and
-// the committed private memory of this process; the wall time of UI_CONNECT on the
+// writes into a new movable global block than into the decoder's own rows). The
+// system's own work (decode + export) is set against one decode by the system's
+// decoder in the same state (the goal: 1.1 at most): after the same fetch in the same
+// progress window, by the link alone in this program; and, beside it, against the
+// same decode repeated at once, which finds the processor's caches warm. Also the
+// escapes per picture from the stand-in's log. Then where the window's time goes: the
+// same progress window alone (the library's template, its bar stepped once per
+// 4096-byte block as a download steps it) and a bare dialog of an empty template
+// created, shown and destroyed; over 50 connect-acquire-disconnect cycles the handles
+// and the committed private memory of this process; the wall time of UI_CONNECT on the
 // 30-picture card split into listing, thumbnail fetches, the system's decoding and
 // reducing, and the rest (windows, paint), with the link's work against the virtual
 // camera in-process beside it.
@@ -38,6 +43,7 @@
 
 #include "camera/camera_link.h"
 #include "camera/constants.h"
+#include "browser/win/global_block_memory.h"
 #include "browser/win/progress_dialog.h"
 #include "camera/win/serial_port_win.h"
 #include "camera/win/still_image_win.h"
@@ -121,8 +127,8 @@ double Mb(SIZE_T bytes) {
     return static_cast<double>(bytes) / 1048576.0;
 }
 
-// One decode of a JPEG file's bytes, as the camera code decodes a download.
-double DecodeMs(const Bytes& file) {
+// One decode of a JPEG file's bytes into the decoder's own rows.
+double DecodeMs(vx::PictureBytes file) {
     vx::JpegDecoder decoder;
     const auto start = Clock::now();
     const std::uint8_t* pixels =
@@ -131,78 +137,73 @@ double DecodeMs(const Bytes& file) {
     return pixels != nullptr ? Ms(spent) : -1.0;
 }
 
-// How long the progress windows ("Downloading...") of this thread exist, creation to
-// the end of their destruction (WM_NCDESTROY, after the activation has gone back to the
-// picker), summed: hooks see every dialog created and destroyed.
-Clock::duration g_progressLife{};
-std::vector<std::pair<HWND, Clock::time_point>> g_dialogsCreated;
-std::vector<std::pair<HWND, Clock::time_point>> g_progressGoing;
+// When the library's decode of a picture starts: the hand-off decodes straight into
+// the block it hands out, so its first step after reading the stream's header (a few
+// microseconds) is the allocation of that block. This benchmark sees it by pointing
+// Quellam.dll's import of GlobalAlloc at a watcher that notes the time of every
+// allocation of a picture's size; the library itself is unchanged.
+constexpr SIZE_T kPictureBlockBytes = 1 << 20;
+Clock::time_point g_blockAllocated{};
+decltype(&GlobalAlloc) g_globalAlloc = nullptr;
 
-LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND) {
-        const auto* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
-        if (create->lpcs->lpszClass == WC_DIALOG)
-            g_dialogsCreated.emplace_back(reinterpret_cast<HWND>(wParam), Clock::now());
-    } else if (code == HCBT_DESTROYWND) {
-        const HWND window = reinterpret_cast<HWND>(wParam);
-        char caption[32] = {};
-        GetWindowTextA(window, caption, sizeof caption);
-        for (auto it = g_dialogsCreated.begin(); it != g_dialogsCreated.end(); ++it) {
-            if (it->first != window)
-                continue;
-            if (std::strcmp(caption, "Downloading...") == 0)
-                g_progressGoing.push_back(*it);
-            g_dialogsCreated.erase(it);
-            break;
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+HGLOBAL WINAPI WatchGlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (bytes >= kPictureBlockBytes)
+        g_blockAllocated = Clock::now();
+    return g_globalAlloc(flags, bytes);
 }
 
-LRESULT CALLBACK WatchDestroyed(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (code == HC_ACTION && sent->message == WM_NCDESTROY) {
-        for (auto it = g_progressGoing.begin(); it != g_progressGoing.end(); ++it) {
-            if (it->first != sent->hwnd)
+// Points `module`'s import of `dll`!`name` at `replacement`; the import's address so
+// far goes to `original`. False when the module does not import it by name.
+bool RedirectImport(HMODULE module, const char* dll, const char* name, void* replacement,
+                    void** original) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0)
+        return false;
+    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0)
+            continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
                 continue;
-            g_progressLife += Clock::now() - it->second;
-            g_progressGoing.erase(it);
-            break;
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
+                continue;
+            DWORD protection = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                                &protection))
+                return false;
+            *original = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return true;
         }
     }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return false;
 }
 
-class ProgressWindowTime {
-  public:
-    ProgressWindowTime()
-        : created_(SetWindowsHookExA(WH_CBT, WatchDialogs, nullptr, GetCurrentThreadId())),
-          destroyed_(SetWindowsHookExA(WH_CALLWNDPROCRET, WatchDestroyed, nullptr,
-                                       GetCurrentThreadId())) {}
-    ~ProgressWindowTime() {
-        UnhookWindowsHookEx(destroyed_);
-        UnhookWindowsHookEx(created_);
-    }
-    ProgressWindowTime(const ProgressWindowTime&) = delete;
-    ProgressWindowTime& operator=(const ProgressWindowTime&) = delete;
-    // Milliseconds since the last call.
-    double Take() {
-        const double ms = Ms(g_progressLife);
-        g_progressLife = {};
-        return ms;
-    }
-
-  private:
-    HHOOK created_;
-    HHOOK destroyed_;
-};
+bool WatchPictureBlocks() {
+    void* original = nullptr;
+    if (!RedirectImport(QuellamModule(), "kernel32.dll", "GlobalAlloc",
+                        reinterpret_cast<void*>(&WatchGlobalAlloc), &original))
+        return false;
+    g_globalAlloc = reinterpret_cast<decltype(&GlobalAlloc)>(original);
+    return true;
+}
 
 // Selects every picture and takes `pictures` of them as a data source does; per picture
 // the wall time of the header call (fetch and decode) and of the bitmap call (the kept
 // bitmap handed out in a global block), and the escapes they made.
 struct PictureCost {
     double infoMs = 0;
-    double progressMs = 0;  // of infoMs: the progress window's life, the fetch inside it
+    double decodeMs = 0;  // of infoMs: from the block's allocation on (negative: not seen)
     double imageMs = 0;
     int escapes = 0;
     bool ok = false;
@@ -211,10 +212,9 @@ std::vector<PictureCost> Transfer(HWND window, int pictures, const std::string& 
     Command(window, 1014);
     Command(window, 1001);
     std::vector<PictureCost> costs;
-    ProgressWindowTime progress;
     for (int k = 0; k < pictures; ++k) {
         PictureCost cost;
-        progress.Take();
+        g_blockAllocated = {};
         const int escapes = CountLines(stiLog, "escape ");
         const auto start = Clock::now();
         const BITMAPINFOHEADER* info = Quellam().getImageInfo();
@@ -222,7 +222,7 @@ std::vector<PictureCost> Transfer(HWND window, int pictures, const std::string& 
         HGLOBAL block = Quellam().getImage();
         cost.imageMs = Ms(Clock::now() - between);
         cost.infoMs = Ms(between - start);
-        cost.progressMs = progress.Take();
+        cost.decodeMs = g_blockAllocated > start ? Ms(between - g_blockAllocated) : -1.0;
         cost.escapes = CountLines(stiLog, "escape ") - escapes;
         cost.ok = info != nullptr && block != nullptr;
         if (block != nullptr)
@@ -262,7 +262,7 @@ double FetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
 // One decode of the same bytes straight into a new movable global block, as the
 // hand-off decodes (the block freed after the clock stops): beside DecodeMs, what
 // decoding into the block handed out costs over decoding into the decoder's own rows.
-double DecodeIntoGlobalBlockMs(const Bytes& file) {
+double DecodeIntoGlobalBlockMs(vx::PictureBytes file) {
     vx::JpegDecoder decoder;
     HGLOBAL block = nullptr;
     const auto start = Clock::now();
@@ -281,6 +281,27 @@ double DecodeIntoGlobalBlockMs(const Bytes& file) {
     if (block != nullptr)
         GlobalFree(block);
     return ok ? Ms(spent) : -1.0;
+}
+
+// One decode by the system's decoder in the state the hand-off's decode meets: the
+// picture fetched by the link alone inside the library's progress window, stepped per
+// block, the window destroyed, then its bytes decoded by the hand-off's own call
+// straight into a new movable global block (freed after the clock stops). The window's and the Wine
+// server's work leave the processor's caches and predictors cold, which a decode repeated at once
+// does not see.
+double DecodeAfterFetchMs(StandAloneLink& s, const std::string& name, std::uint32_t size) {
+    vx::Download bytes;
+    {
+        CProgDLg progress(QuellamModule(), vx::kQuellamBrowser.progress);
+        bytes = s.link.ReadPictureUsb(name, size, &progress);
+    }
+    if (bytes.empty())
+        return -1.0;
+    const auto start = Clock::now();
+    std::optional<vx::BitmapBlock> block =
+        s.link.DecodePicture(bytes.bytes(), size, vx::GlobalBlockMemory());
+    const auto spent = Clock::now() - start;
+    return block ? Ms(spent) : -1.0;
 }
 
 // The picker's progress window alone: created from the library's template, shown,
@@ -333,8 +354,22 @@ double BareDialogMs(HWND picker) {
 }
 
 struct Split {
-    double fetch = 0, window = 0, decode = 0, block = 0, exported = 0, oneDecode = 0;
+    double fetch = 0, window = 0, decode = 0, block = 0, exported = 0;
+    double oneDecode = 0;  // after the same fetch and window, as the hand-off decodes
+    double hotDecode = 0;  // the same decode repeated at once
     double own() const { return decode + exported; }
+    // Each figure the least of the two.
+    void Lower(const Split& o) {
+        for (auto field : kFields)
+            this->*field = std::min(this->*field, o.*field);
+    }
+    void Add(const Split& o, double weight) {
+        for (auto field : kFields)
+            this->*field += weight * (o.*field);
+    }
+    static constexpr double Split::*kFields[] = {
+        &Split::fetch,    &Split::window,    &Split::decode,   &Split::block,
+        &Split::exported, &Split::oneDecode, &Split::hotDecode};
 };
 
 // One line of the split; `escapes` (per picture) is left out when negative.
@@ -342,9 +377,10 @@ void PrintSplit(const std::string& what, bool ok, const Split& s, double escapes
     std::printf(
         "%s  %s  fetch %5.1f  window %6.1f  decode %5.1f  export %5.2f ms (block: a decode into "
         "one %+5.2f ms)"
-        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f",
+        "  | one decode %5.1f ms  own work (decode + export) / one decode %4.2f"
+        "  | the decode repeated at once %5.1f ms, own work / it %4.2f",
         what.c_str(), ok ? "ok  " : "FAIL", s.fetch, s.window, s.decode, s.exported, s.block,
-        s.oneDecode, s.own() / s.oneDecode);
+        s.oneDecode, s.own() / s.oneDecode, s.hotDecode, s.own() / s.hotDecode);
     if (escapes >= 0)
         std::printf(" | escapes %.1f", escapes);
     std::printf("\n");
@@ -356,7 +392,7 @@ void PrintSplit(const std::string& what, bool ok, const Split& s, double escapes
 void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     SetEnvironmentVariableA("VX_STI_CARD", bigCard.c_str());
     const std::vector<std::string> names = CardPictureNames(bigCard);
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     std::vector<Bytes> files;
     for (const std::string& name : names)
         files.push_back(ReadBytes(bigCard + "\\" + name + ".JPG"));
@@ -375,38 +411,28 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
             Transfer(window, static_cast<int>(names.size()), stiLog);
         if (round + 1 < kRounds)
             Disconnect();
-        // The link alone and one decode of each picture, right after the round.
+        // The link alone and the decodes of each picture, right after the round.
         if (round == 0)
             aloneLink.link.OpenUsbLink();
         Split mean;
         for (std::size_t k = 0; k < costs.size(); ++k) {
             const PictureCost& c = costs[k];
+            const auto size = static_cast<std::uint32_t>(files[k].size());
             Split s;
-            s.fetch = FetchMs(aloneLink, names[k], static_cast<std::uint32_t>(files[k].size()));
-            s.window = c.progressMs - s.fetch;
-            s.decode = c.infoMs - c.progressMs;
+            s.fetch = FetchMs(aloneLink, names[k], size);
+            s.window = c.infoMs - c.decodeMs - s.fetch;
+            s.decode = c.decodeMs;
             s.exported = c.imageMs;
-            s.oneDecode = DecodeMs(files[k]);
-            s.block = DecodeIntoGlobalBlockMs(files[k]) - s.oneDecode;
-            ok = ok && c.ok && s.fetch > 0 && s.oneDecode > 0;
+            s.oneDecode = DecodeAfterFetchMs(aloneLink, names[k], size);
+            s.hotDecode = DecodeMs(files[k]);
+            s.block = DecodeIntoGlobalBlockMs(files[k]) - s.hotDecode;
+            ok = ok && c.ok && c.decodeMs > 0 && s.fetch > 0 && s.oneDecode > 0 && s.hotDecode > 0;
             escapes[k] = c.escapes;
-            Split& l = least[k];
-            const auto lower = [round](double& to, double value) {
-                to = round == 0 ? value : std::min(to, value);
-            };
-            lower(l.fetch, s.fetch);
-            lower(l.window, s.window);
-            lower(l.decode, s.decode);
-            lower(l.block, s.block);
-            lower(l.exported, s.exported);
-            lower(l.oneDecode, s.oneDecode);
-            const double n = static_cast<double>(costs.size());
-            mean.fetch += s.fetch / n;
-            mean.window += s.window / n;
-            mean.decode += s.decode / n;
-            mean.block += s.block / n;
-            mean.exported += s.exported / n;
-            mean.oneDecode += s.oneDecode / n;
+            if (round == 0)
+                least[k] = s;
+            else
+                least[k].Lower(s);
+            mean.Add(s, 1.0 / static_cast<double>(costs.size()));
         }
         const std::string what = "hand-off round " + std::to_string(round + 1) + ", mean of " +
                                  std::to_string(costs.size()) + " pictures";
@@ -419,12 +445,7 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
         const Split& l = least[k];
         const std::string what = "hand-off " + names[k] + " least of " + std::to_string(kRounds);
         PrintSplit(what, true, l, escapes[k]);
-        mean.fetch += l.fetch / n;
-        mean.window += l.window / n;
-        mean.decode += l.decode / n;
-        mean.block += l.block / n;
-        mean.exported += l.exported / n;
-        mean.oneDecode += l.oneDecode / n;
+        mean.Add(l, 1.0 / n);
         meanEscapes += escapes[k] / n;
     }
     const std::string what =
@@ -435,6 +456,14 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
 
     constexpr int kWindowRepeats = 10;
     const int blocks = static_cast<int>(meanEscapes + 0.5);
+    // The same window made first after a new picker window is much cheaper than the
+    // ones after it (seen here as the first one or two downloads of every round):
+    // Wine's and the X server's doing, no code of the system runs in it.
+    Disconnect();
+    window = Connect();
+    if (window == nullptr)
+        return;
+    const double first = ProgressWindowAlone(blocks).life;
     WindowTimes alone;
     double bare = 0, alone0 = 0;
     for (int i = 0; i < kWindowRepeats; ++i) {
@@ -447,12 +476,12 @@ void HandOffCost(const std::string& bigCard, const std::string& stiLog) {
     }
     Disconnect();
     std::printf(
-        "hand-off window alone (library template, owned by the picker, mean of %d): created, "
-        "shown, %d steps, hidden, destroyed %5.1f ms, of it the %d steps %5.1f ms (%.2f ms a "
-        "step); with no steps %4.1f ms; a bare dialog of an empty template created, shown "
-        "and destroyed %4.1f ms\n",
+        "hand-off window alone (library template, mean of %d): created, shown, %d steps, "
+        "hidden, destroyed %5.1f ms, of it the %d steps %5.1f ms (%.2f ms a step); with no "
+        "steps %4.1f ms; a bare dialog of an empty template created, shown and destroyed "
+        "%4.1f ms; the first window with %d steps after a new picker window %5.1f ms\n",
         kWindowRepeats, blocks, alone.life, blocks, alone.steps,
-        blocks > 0 ? alone.steps / blocks : 0.0, alone0, bare);
+        blocks > 0 ? alone.steps / blocks : 0.0, alone0, bare, blocks, first);
 }
 
 void Cycles(const std::string& bigCard) {
@@ -694,6 +723,10 @@ int main(int argc, char** argv) {
         const std::string stiLog = work / "sti.log";
         SetEnvironmentVariableA("VX_STI_DEVICES", "VX2917");
         SetEnvironmentVariableA("VX_STI_LOG", stiLog.c_str());
+        if (!WatchPictureBlocks()) {
+            std::printf("Quellam.dll does not import GlobalAlloc from kernel32.dll\n");
+            return 1;
+        }
         HandOffCost(args[1], stiLog);
         Cycles(args[1]);
         ConnectCost(args[2]);
