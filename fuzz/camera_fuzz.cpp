@@ -30,6 +30,7 @@
 #include "catalogue/file_name_rules.h"
 #include "catalogue/picture_catalogue.h"
 #include "dib/little_endian.h"
+#include "standins/virtual_camera/escape_only_device.h"
 
 namespace {
 
@@ -76,15 +77,9 @@ struct Delivered {
     }
 };
 
-class FuzzDevice final : public vx::StillImageDevice {
+class FuzzDevice final : public vx::virtualcam::EscapeOnlyDevice {
   public:
     FuzzDevice(Answers& answers, Delivered& delivered) : answers_(answers), delivered_(delivered) {}
-    bool LockDevice(std::uint32_t) override { return true; }
-    bool UnLockDevice() override { return true; }
-    bool Subscribe() override { return true; }
-    bool UnSubscribe() override { return true; }
-    bool DeviceReset() override { return true; }
-    bool GetStatus() override { return true; }
     bool Escape(std::uint32_t code, std::span<const std::uint8_t> input,
                 std::span<std::uint8_t> output, std::uint32_t& actual) override {
         actual = 0;

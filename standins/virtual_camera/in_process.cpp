@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "standins/virtual_camera/escape_only_device.h"
+
 namespace vx::virtualcam {
 namespace {
 
@@ -13,16 +15,10 @@ std::string Narrow(const std::wstring& s) {
 }
 
 // A decoy device: some other still-image device, which knows none of the camera's calls.
-class DecoyDevice final : public vx::StillImageDevice {
+class DecoyDevice final : public EscapeOnlyDevice {
   public:
     explicit DecoyDevice(VirtualStillImageSystem& system) : system_(system) {}
     ~DecoyDevice() override;
-    bool LockDevice(std::uint32_t) override { return true; }
-    bool UnLockDevice() override { return true; }
-    bool Subscribe() override { return true; }
-    bool UnSubscribe() override { return true; }
-    bool DeviceReset() override { return true; }
-    bool GetStatus() override { return true; }
     bool Escape(std::uint32_t, std::span<const std::uint8_t>, std::span<std::uint8_t>,
                 std::uint32_t& actual) override {
         actual = 0;

@@ -114,9 +114,9 @@ void SelectIndexes(PictureCatalogue& catalogue, std::initializer_list<int> index
 
 BrowserRig::BrowserRig(const BrowserConfig& config, BrowserFiles* files,
                        std::uint32_t maxDownloadBytes)
-    : browser(config, BrowserPlatform{stand.sti, &stand.ports, stand.clock, view,
-                                      files != nullptr ? *files : memory, blocks,
-                                      maxDownloadBytes}) {}
+    : browser(config,
+              BrowserPlatform{stand.sti, &stand.ports, stand.clock, view,
+                              files != nullptr ? *files : memory, blocks, maxDownloadBytes}) {}
 
 void BrowserRig::OpenUsb() {
     browser.OpenUsbLink();
@@ -153,6 +153,17 @@ int BrowserRig::BlockRequests(const std::string& name) const {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
         return c.rfind("Escape 1004 ", 0) == 0 && c.find(name) != std::string::npos;
     }));
+}
+
+std::vector<Decoded> BrowserRig::TakePictures(int count) {
+    std::vector<Decoded> images;
+    for (int k = 0; k < count; ++k) {
+        browser.GetImageInfo();
+        if (std::optional<BitmapBlock> image = browser.GetImage())
+            images.push_back(Contents(*image));
+        browser.ToNextSelectedImage();
+    }
+    return images;
 }
 
 GridLayout BrowserRig::Paint() {

@@ -71,6 +71,9 @@ struct BrowserRig {
     GridLayout Paint();
     // The USB file-block requests for one card file ("SBCD0001").
     int BlockRequests(const std::string& name) const;
+    // Takes `count` pictures as a data source does (header call, image call, step to
+    // the next selected): the contents of each block handed out, in order.
+    std::vector<Decoded> TakePictures(int count);
 
     Rig stand;  // the virtual camera, its still-image system, ports and clock
     vc::VirtualCamera& camera = stand.camera;

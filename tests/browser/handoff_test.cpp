@@ -182,14 +182,8 @@ TEST(HandOff, ADataSourcePullingFromInsideTheReadyCallGetsEveryPicture) {
     SelectIndexes(r.browser.catalogue(), {0, 3});
     std::vector<Decoded> images;
     r.view.onNotify = [&](std::uint16_t message, std::uint32_t) {
-        if (message != MSG_PICKER_READY)
-            return;
-        for (int k = 0; k < 2; ++k) {
-            r.browser.GetImageInfo();
-            if (std::optional<BitmapBlock> image = r.browser.GetImage())
-                images.push_back(Contents(*image));
-            r.browser.ToNextSelectedImage();
-        }
+        if (message == MSG_PICKER_READY)
+            images = r.TakePictures(2);
     };
     r.browser.Acquire();
     EXPECT_THAT(images,

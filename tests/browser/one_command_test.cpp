@@ -261,12 +261,7 @@ TEST(OneCommandAtATime, InsideReadyAndCloseOnlyTheDataSourcesCallsAreTaken) {
             firstImageInsideClose = r.browser.ToFirstImage();
             return;
         }
-        for (int k = 0; k < 2; ++k) {
-            r.browser.GetImageInfo();
-            if (std::optional<BitmapBlock> image = r.browser.GetImage())
-                images.push_back(Contents(*image));
-            r.browser.ToNextSelectedImage();
-        }
+        images = r.TakePictures(2);
     };
     r.browser.Acquire();
     EXPECT_THAT(images,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/limits.h"
+#include "standins/virtual_camera/escape_only_device.h"
 #include "tests/camera/camera_rig.h"
 
 namespace vx::test {
@@ -179,14 +180,8 @@ TEST(ReadPictureUsb, ASizeOfZeroDownloadsNothing) {
 
 TEST(ReadPictureUsb, ADriverClaimingMoreThanItWasAskedForIsNotBelieved) {
     // A device that says it delivered 1 MiB into a 4096-byte room.
-    class Boasting final : public StillImageDevice {
+    class Boasting final : public vc::EscapeOnlyDevice {
       public:
-        bool LockDevice(std::uint32_t) override { return true; }
-        bool UnLockDevice() override { return true; }
-        bool Subscribe() override { return true; }
-        bool UnSubscribe() override { return true; }
-        bool DeviceReset() override { return true; }
-        bool GetStatus() override { return true; }
         bool Escape(std::uint32_t code, std::span<const std::uint8_t>, std::span<std::uint8_t> out,
                     std::uint32_t& actual) override {
             if (code == 0x1004)

@@ -4,7 +4,9 @@
 // state, also from inside a picker call; the picker's notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "datasource/identity.h"
 #include "datasource/picture_rows.h"
@@ -310,99 +312,77 @@ TEST_F(SessionTest, ResetAfterTheFirstPicture) {
 
 // UI_GETIMAGE returning 0 fails that transfer with an operation error, in the state of
 // transfers ready; asking again is a sequence error (the picker already counted it),
-// and ending the transfer goes on to the next picture.
-TEST_F(SessionTest, FailedPictureFailsItsTransfer) {
-    for (const TW_UINT16 mechanism : {TWSX_NATIVE, TWSX_MEMORY}) {
-        SCOPED_TRACE(mechanism);
-        FakeSourceHost local;
-        local.pictures = host.pictures;
-        local.failGetImage = 1;
-        SourceSession s(local);
-        TW_IDENTITY self{};
-        ASSERT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &self),
-                  TWRC_SUCCESS);
-        TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ONEVALUE,
-                          local.NewBlock(OneValue(TWTY_UINT16, mechanism))};
-        ASSERT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap),
-                  TWRC_SUCCESS);
-        local.FreeBlock(cap.hContainer);
-        TW_USERINTERFACE ui{1, 0, nullptr};
-        ASSERT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui),
-                  TWRC_SUCCESS);
-        ASSERT_EQ(s.FromPicker(MSG_PICKER_READY, 2), TWRC_SUCCESS);
+// and ending the transfer goes on to the next picture. For either mechanism.
+class FailedPicture : public SessionTest, public testing::WithParamInterface<TW_UINT16> {};
 
-        std::uint8_t buffer[1000];
-        TW_IMAGEMEMXFER strip{};
-        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, sizeof buffer, buffer};
-        TW_HANDLE handle = nullptr;
-        const TW_UINT16 dat = mechanism == TWSX_NATIVE ? DAT_IMAGENATIVEXFER : DAT_IMAGEMEMXFER;
-        void* data = mechanism == TWSX_NATIVE ? static_cast<void*>(&handle) : &strip;
-        TW_STATUS status{};
-        EXPECT_EQ(s.FromApplication(&application, DG_IMAGE, dat, MSG_GET, data), TWRC_FAILURE);
-        s.FromApplication(&application, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        EXPECT_EQ(+status.ConditionCode, TWCC_OPERATIONERROR);
-        EXPECT_EQ(s.state(), 6);
-        EXPECT_EQ(s.FromApplication(&application, DG_IMAGE, dat, MSG_GET, data), TWRC_FAILURE);
-        s.FromApplication(&application, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        EXPECT_EQ(+status.ConditionCode, TWCC_SEQERROR);
-        TW_PENDINGXFERS pending{};
-        ASSERT_EQ(
-            s.FromApplication(&application, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending),
-            TWRC_SUCCESS);
-        EXPECT_EQ(+pending.Count, 1);
-        const TW_UINT16 second = s.FromApplication(&application, DG_IMAGE, dat, MSG_GET, data);
-        EXPECT_EQ(second, TWRC_XFERDONE);
-        if (handle != nullptr)
-            local.FreeBlock(handle);
-        EXPECT_EQ(local.blocksAlive(), 0u);
-    }
+TEST_P(FailedPicture, FailsItsTransfer) {
+    const TW_UINT16 mechanism = GetParam();
+    host.failGetImage = 1;
+    Open();
+    SetMechanism(mechanism);
+    Enable();
+    Acquire(2);
+
+    std::uint8_t buffer[1000];
+    TW_IMAGEMEMXFER strip{};
+    strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, sizeof buffer, buffer};
+    TW_HANDLE handle = nullptr;
+    const TW_UINT16 dat = mechanism == TWSX_NATIVE ? DAT_IMAGENATIVEXFER : DAT_IMAGEMEMXFER;
+    void* data = mechanism == TWSX_NATIVE ? static_cast<void*>(&handle) : &strip;
+    EXPECT_EQ(Call(DG_IMAGE, dat, MSG_GET, data), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(session.state(), 6);
+    EXPECT_EQ(Call(DG_IMAGE, dat, MSG_GET, data), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(+pending.Count, 1);
+    EXPECT_EQ(Call(DG_IMAGE, dat, MSG_GET, data), TWRC_XFERDONE);
+    if (handle != nullptr)
+        host.FreeBlock(handle);
+    EXPECT_EQ(host.blocksAlive(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, FailedPicture, testing::Values(TWSX_NATIVE, TWSX_MEMORY),
+                         [](const testing::TestParamInfo<TW_UINT16>& info) {
+                             return info.param == TWSX_NATIVE ? "Native" : "Memory";
+                         });
 
 // MSG_CLOSEDS from every open state releases the picker window and the library and
 // whatever picture the source holds.
-TEST_F(SessionTest, CloseFromEveryState) {
-    for (int state = 4; state <= 7; ++state) {
-        SCOPED_TRACE(state);
-        FakeSourceHost local;
-        local.pictures = host.pictures;
-        SourceSession s(local);
-        TW_IDENTITY self{};
-        ASSERT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &self),
-                  TWRC_SUCCESS);
-        TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ONEVALUE,
-                          local.NewBlock(OneValue(TWTY_UINT16, TWSX_MEMORY))};
-        ASSERT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap),
-                  TWRC_SUCCESS);
-        local.FreeBlock(cap.hContainer);
-        TW_USERINTERFACE ui{0, 0, nullptr};
-        if (state >= 5) {
-            ASSERT_EQ(
-                s.FromApplication(&application, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui),
-                TWRC_SUCCESS);
-        }
-        if (state >= 6) {
-            ASSERT_EQ(s.FromPicker(MSG_PICKER_READY, 2), TWRC_SUCCESS);
-        }
-        if (state >= 7) {  // the first of several strips: the picture is held
-            std::uint8_t buffer[15];
-            TW_IMAGEMEMXFER strip{};
-            strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, sizeof buffer, buffer};
-            ASSERT_EQ(s.FromApplication(&application, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip),
-                      TWRC_SUCCESS);
-            EXPECT_EQ(local.blocksAlive(), 1u);
-        }
-        ASSERT_EQ(s.state(), state);
-        EXPECT_EQ(s.FromApplication(&application, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self),
-                  TWRC_SUCCESS);
-        EXPECT_EQ(s.state(), 3);
-        EXPECT_FALSE(local.pickerOpen);
-        EXPECT_FALSE(local.libraryLoaded);
-        EXPECT_EQ(local.blocksAlive(), 0u);
-        EXPECT_EQ(std::count(local.calls.begin(), local.calls.end(), "UI_DISCONNECT"),
-                  state >= 5 ? 1 : 0);
-        EXPECT_EQ(s.FromPicker(MSG_PICKER_READY, 1), TWRC_FAILURE);  // nothing follows
+class CloseFrom : public SessionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CloseFrom, ReleasesEverything) {
+    const int state = GetParam();
+    Open();
+    SetMechanism(TWSX_MEMORY);
+    if (state >= 5)
+        Enable(false);
+    if (state >= 6)
+        Acquire(2);
+    if (state >= 7) {  // the first of several strips: the picture is held
+        std::uint8_t buffer[15];
+        TW_IMAGEMEMXFER strip{};
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, sizeof buffer, buffer};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip), TWRC_SUCCESS);
+        EXPECT_EQ(host.blocksAlive(), 1u);
     }
+    ASSERT_EQ(session.state(), state);
+    TW_IDENTITY self{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self), TWRC_SUCCESS);
+    EXPECT_EQ(session.state(), 3);
+    EXPECT_FALSE(host.pickerOpen);
+    EXPECT_FALSE(host.libraryLoaded);
+    EXPECT_EQ(host.blocksAlive(), 0u);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "UI_DISCONNECT"),
+              state >= 5 ? 1 : 0);
+    EXPECT_EQ(session.FromPicker(MSG_PICKER_READY, 1), TWRC_FAILURE);  // nothing follows
 }
+
+INSTANTIATE_TEST_SUITE_P(States, CloseFrom, testing::Range(4, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "State" + std::to_string(info.param);
+                         });
 
 // The application closes the source from a message that the picker's download loop
 // dispatched: the transfer fails as out of sequence and the picture that came is freed.
